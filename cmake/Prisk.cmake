@@ -1,0 +1,53 @@
+# Helpers shared by the subsystem folders.
+
+# prisk_core_library(NAME DEPS...): a static library from every .cpp directly in
+# the calling folder (not its ui/ subfolder). No Qt may be linked here.
+function(prisk_core_library name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${name} STATIC ${_src})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(_type ${name} TYPE)
+  if(_type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
+# prisk_gtest(NAME DEPS...): one GoogleTest executable from every *_test.cpp
+# directly in the calling folder.
+function(prisk_gtest name)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    PRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PRISK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# prisk_qttests(DEPS...): one Qt Test executable per *_test.cpp directly in the
+# calling folder, run on the offscreen platform.
+function(prisk_qttests)
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(_file ${_src})
+    get_filename_component(_base ${_file} NAME_WE)
+    set(_name qt_${_base})
+    add_executable(${_name} ${_file})
+    set_target_properties(${_name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${_name} PRIVATE ${ARGN} Qt6::Widgets Qt6::Test)
+    target_compile_definitions(${_name} PRIVATE
+      PRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      PRISK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    add_test(NAME ${_name} COMMAND ${_name})
+    set_tests_properties(${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+// Writing a text file safely: lines go to a temporary file beside the chosen
+// one, which takes the chosen name only when Commit() succeeds. A run that
+// fails half-way (full disk, read-only folder, a message that ends the run)
+// leaves nothing half-written under the chosen name.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "shell/messages.hpp"
+
+namespace prisk {
+
+class TextFileWriter {
+ public:
+  // Opens the temporary file; on failure ok() is false and error() says why.
+  explicit TextFileWriter(std::string path);
+  ~TextFileWriter();  // removes the temporary file unless committed
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+  // Writes the bytes of one line (Windows-1252 expected) and CR LF.
+  void WriteLine(std::string_view line);
+  // Flushes, closes and renames onto the chosen path (replacing it).
+  bool Commit();
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  bool ok_ = false;
+  bool committed_ = false;
+  std::string error_;
+};
+
+enum class FileAction { Open, Read, Create, Write, Delete };
+
+// The standard warning for a file that could not be opened, read, created,
+// written or deleted: it names the file (path as given, UTF-8 lines) and, when
+// known, the system's reason.
+Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason = {});
+
+}  // namespace prisk
