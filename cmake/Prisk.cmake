@@ -51,3 +51,14 @@ function(prisk_qttests)
     set_tests_properties(${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
+
+# prisk_ui_library(NAME FOLDER DEPS...): the windows of one subsystem (every
+# .cpp/.hpp in FOLDER), Qt Widgets with moc and the shared resources.
+function(prisk_ui_library name folder)
+  file(GLOB _src CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.hpp)
+  add_library(${name} STATIC ${_src})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN} Qt6::Widgets)
+  target_compile_definitions(${name} PUBLIC PRISK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+endfunction()

@@ -1,0 +1,2 @@
+// The windows of this subsystem.
+namespace prisk {}
