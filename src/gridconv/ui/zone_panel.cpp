@@ -1,0 +1,270 @@
+#include "gridconv/ui/zone_panel.hpp"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "shell/messages.hpp"
+
+namespace prisk {
+
+ZoneSketch::ZoneSketch(QWidget* parent) : QWidget(parent) { setFixedSize(90, 70); }
+
+void ZoneSketch::SetShape(Shape shape) {
+  shape_ = shape;
+  update();
+}
+
+void ZoneSketch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(6, 6, -6, -6);
+  if (shape_ == Shape::Sheet) {
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawRect(box);
+    return;
+  }
+  // A square around the network point, its circle and the point itself.
+  const qreal side = std::min(box.width(), box.height());
+  const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+  p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p.drawRect(square);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawEllipse(square.center(), side / 4, side / 4);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::red);
+  p.drawEllipse(square.center(), 3.0, 3.0);
+}
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+const char* const kEpochTitles[4] = {"Griglia\nROMA40-ED50", "Griglia\nROMA40-ETRF89",
+                                     "Griglia\nETRF89-ETRF2000", "Geoide"};
+
+}  // namespace
+
+ZonePanel::ZonePanel(MessageSink& sink, QWidget* parent) : QWidget(parent), sink_(sink) {
+  setObjectName(QStringLiteral("Frame6"));
+
+  drive_ = new QComboBox(this);
+  drive_->setObjectName(QStringLiteral("Drive1"));
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid()) continue;
+    drive_->addItem(volume.rootPath(), volume.rootPath());
+  }
+
+  dirModel_ = new QFileSystemModel(this);
+  dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  dirModel_->setRootPath(QString());
+  dirs_ = new QTreeView(this);
+  dirs_->setObjectName(QStringLiteral("Dir1"));
+  dirs_->setModel(dirModel_);
+  for (int c = 1; c < dirModel_->columnCount(); ++c) dirs_->hideColumn(c);
+  dirs_->header()->hide();
+  dirs_->setMinimumHeight(120);
+
+  files_ = new QListWidget(this);
+  files_->setObjectName(QStringLiteral("File1"));
+  files_->setMinimumHeight(90);
+
+  zoneCaption_ = MakeLabel(this, "Label20");
+  zoneName_ = MakeLabel(this, "Label21");
+  QFont bold = zoneName_->font();
+  bold.setBold(true);
+  zoneName_->setFont(bold);
+  sketch_ = new ZoneSketch(this);
+  sketch_->setObjectName(QStringLiteral("Shape1"));
+  limitsText_ = MakeLabel(this, "Label22",
+                          QString::fromUtf8("Limiti approssi- mativi della zona in cui è possibile operare"));
+  limitsText_->setWordWrap(true);
+  north_ = MakeLabel(this, "Label23");
+  south_ = MakeLabel(this, "Label24");
+  west_ = MakeLabel(this, "Label25");
+  east_ = MakeLabel(this, "Label26");
+  westRome_ = MakeLabel(this, "Label27");
+  eastRome_ = MakeLabel(this, "Label28");
+  romeTitle_ = MakeLabel(this, "Label29", QStringLiteral("Long. da Roma"));
+  greenwichTitle_ = MakeLabel(this, "Label30", QStringLiteral("Long. da Greenwich"));
+  fusoTitle_ = MakeLabel(this, "Label31", QStringLiteral("fuso"));
+  fuso_ = MakeLabel(this, "Label32");
+  for (int i = 0; i < 4; ++i) {
+    epochTitles_[i] = MakeLabel(this, QString(QStringLiteral("Label%1")).arg(33 + i).toLatin1().constData(),
+                                QString::fromUtf8(kEpochTitles[i]));
+    epochs_[i] = MakeLabel(this, QString(QStringLiteral("Label%1")).arg(37 + i).toLatin1().constData());
+    epochs_[i]->setWordWrap(true);
+  }
+  for (QLabel* l : {north_, south_}) l->setAlignment(Qt::AlignCenter);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(drive_);
+  layout->addWidget(dirs_, 2);
+  layout->addWidget(files_, 1);
+
+  auto* zone = new QGridLayout;
+  zone->addWidget(zoneCaption_, 0, 0, 1, 2);
+  zone->addWidget(zoneName_, 0, 2, 1, 2);
+  zone->addWidget(north_, 1, 1, 1, 2);
+  zone->addWidget(greenwichTitle_, 2, 0, 1, 4, Qt::AlignHCenter);
+  zone->addWidget(west_, 3, 0);
+  zone->addWidget(sketch_, 3, 1, 2, 2, Qt::AlignCenter);
+  zone->addWidget(east_, 3, 3);
+  zone->addWidget(romeTitle_, 5, 0, 1, 4, Qt::AlignHCenter);
+  zone->addWidget(westRome_, 6, 0);
+  zone->addWidget(eastRome_, 6, 3);
+  zone->addWidget(south_, 7, 1, 1, 2);
+  zone->addWidget(limitsText_, 8, 0, 1, 3);
+  zone->addWidget(fusoTitle_, 8, 3, Qt::AlignRight);
+  zone->addWidget(fuso_, 9, 3, Qt::AlignRight);
+  for (int i = 0; i < 4; ++i) {
+    zone->addWidget(epochTitles_[i], 10, i);
+    zone->addWidget(epochs_[i], 11, i);
+  }
+  layout->addLayout(zone);
+
+  connect(drive_, &QComboBox::activated, this, &ZonePanel::OnDriveChosen);
+  connect(dirs_, &QTreeView::clicked, this,
+          [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
+  connect(dirs_, &QTreeView::activated, this,
+          [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
+  connect(files_, &QListWidget::itemClicked, this, &ZonePanel::OnFileClicked);
+  connect(files_, &QListWidget::itemActivated, this, &ZonePanel::OnFileClicked);
+
+  initialDrive_ = drive_->currentData().toString();
+  ClearZone();
+}
+
+void ZonePanel::BrowseTo(const QString& directory) {
+  const QString path = QDir(directory).absolutePath();
+  // The volume holding the directory: the longest mount point that starts it.
+  int best = -1;
+  qsizetype bestLength = -1;
+  for (int i = 0; i < drive_->count(); ++i) {
+    const QString root = drive_->itemData(i).toString();
+    const bool inside = path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+    if (inside && root.size() > bestLength) {
+      best = i;
+      bestLength = root.size();
+    }
+  }
+  if (best >= 0) {
+    drive_->setCurrentIndex(best);
+    initialDrive_ = drive_->itemData(best).toString();
+  }
+  const QModelIndex index = dirModel_->index(path);
+  if (index.isValid()) {
+    dirs_->setCurrentIndex(index);
+    dirs_->scrollTo(index);
+  }
+  OnDirectoryChosen(path);
+}
+
+QStringList ZonePanel::fileNames() const {
+  QStringList names;
+  for (int i = 0; i < files_->count(); ++i) names << files_->item(i)->text();
+  return names;
+}
+
+bool ZonePanel::PickFile(const QString& name) {
+  const auto found = files_->findItems(name, Qt::MatchExactly);
+  if (found.isEmpty()) return false;
+  files_->setCurrentItem(found.front());
+  OnFileClicked(found.front());
+  return true;
+}
+
+void ZonePanel::OnDriveChosen(int index) {
+  const QString root = drive_->itemData(index).toString();
+  const QStorageInfo volume(root);
+  if (!volume.isValid() || !volume.isReady()) {
+    sink_.Error({"Unità non disponibile: " + root.toStdString()}, "Errore");
+    const int back = drive_->findData(initialDrive_);
+    if (back >= 0) drive_->setCurrentIndex(back);
+    return;
+  }
+  const QModelIndex rootIndex = dirModel_->index(root);
+  if (rootIndex.isValid()) dirs_->setCurrentIndex(rootIndex);
+  OnDirectoryChosen(root);
+}
+
+void ZonePanel::OnDirectoryChosen(const QString& directory) {
+  directory_ = directory;
+  FillFiles();
+  ClearZone();
+}
+
+void ZonePanel::FillFiles() {
+  files_->clear();
+  picked_ = false;
+  // QDir name filters ignore letter case unless asked otherwise: *.GK? lists
+  // "123456.gk1" as well as "123456.GK1".
+  const QStringList names =
+      QDir(directory_).entryList({QStringLiteral("*.GK?")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  files_->addItems(names);
+}
+
+void ZonePanel::OnFileClicked(QListWidgetItem* item) {
+  if (item == nullptr) return;
+  picked_ = true;
+  emit filePickedIn(directory_, item->text());
+}
+
+void ZonePanel::SetDetailsVisible(bool visible) {
+  for (QWidget* w : std::initializer_list<QWidget*>{sketch_, limitsText_, north_, south_, west_, east_,
+                                                    fusoTitle_, fuso_})
+    w->setVisible(visible);
+  for (int i = 0; i < 4; ++i) {
+    epochTitles_[i]->setVisible(visible);
+    epochs_[i]->setVisible(visible);
+  }
+  const bool rows = visible && !planeLimits_;
+  for (QWidget* w : {static_cast<QWidget*>(westRome_), static_cast<QWidget*>(eastRome_),
+                     static_cast<QWidget*>(romeTitle_), static_cast<QWidget*>(greenwichTitle_)})
+    w->setVisible(rows);
+}
+
+void ZonePanel::ClearZone() {
+  zoneCaption_->setText(QStringLiteral("Zona:"));
+  zoneName_->setText(QStringLiteral("non selezionata"));
+  SetDetailsVisible(false);
+}
+
+void ZonePanel::ShowZone(const ZoneDisplay& zone) {
+  zoneCaption_->setText(zone.sheet ? QStringLiteral("Foglio al 50.000 :") : QStringLiteral("Punto TQR95 n."));
+  sketch_->SetShape(zone.sheet ? ZoneSketch::Shape::Sheet : ZoneSketch::Shape::Point);
+  epochs_[0]->setText(zone.epochRoEd);
+  epochs_[1]->setText(zone.epochRoE89);
+  epochs_[2]->setText(zone.epochE89E2000);
+  epochs_[3]->setText(zone.geoidLabel);
+  zoneName_->setText(zone.zoneId);
+  fuso_->setText(zone.fuso);
+  ShowLimits(zone);
+  SetDetailsVisible(true);
+}
+
+void ZonePanel::ShowLimits(const ZoneDisplay& zone) {
+  north_->setText(zone.north);
+  south_->setText(zone.south);
+  west_->setText(zone.west);
+  east_->setText(zone.east);
+  westRome_->setText(zone.westFromRome);
+  eastRome_->setText(zone.eastFromRome);
+  planeLimits_ = zone.planeLimits;
+  if (north_->isVisibleTo(this)) SetDetailsVisible(true);
+}
+
+}  // namespace prisk

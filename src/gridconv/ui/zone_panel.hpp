@@ -1,0 +1,118 @@
+#pragma once
+// The working-zone panel of the conversion window: the grid browser (mounted
+// volumes, directory tree, grid portion files "*.GK?" in any letter case) and
+// the display of the loaded zone (caption, name, sketch, limits, "fuso",
+// edition labels of the four grids).
+//
+// The panel only shows what it is given; loading a file and computing the
+// limits belong to the window and the core.
+
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QTreeView;
+
+namespace prisk {
+
+class MessageSink;
+
+// The picture beside the zone name: a dotted square with a circle and a red
+// disc for a network point (PUNTO), a plain rectangle for a map sheet (FOGLIO).
+class ZoneSketch : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Shape { Point, Sheet };
+  explicit ZoneSketch(QWidget* parent = nullptr);
+  void SetShape(Shape shape);
+  Shape shape() const { return shape_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Shape shape_ = Shape::Point;
+};
+
+// What the panel shows for a loaded zone; every text already formatted.
+struct ZoneDisplay {
+  bool sheet = false;  // FOGLIO, else PUNTO
+  QString zoneId;
+  QString fuso;  // "32", "33" or "34"
+  QString north, south, west, east;
+  bool planeLimits = false;  // kilometres: the rows from Rome and Greenwich hidden
+  QString westFromRome, eastFromRome;
+  QString epochRoEd, epochRoE89, epochE89E2000, geoidLabel;
+};
+
+class ZonePanel : public QWidget {
+  Q_OBJECT
+ public:
+  ZonePanel(MessageSink& sink, QWidget* parent = nullptr);
+
+  // Opens the browser on `directory` (its volume selected in the drive list,
+  // the directory current in the tree, its grid files listed).
+  void BrowseTo(const QString& directory);
+  QString currentDirectory() const { return directory_; }
+
+  // The names listed in the file list, in their order.
+  QStringList fileNames() const;
+  // Picks the file as a click in the list would (false when it is not listed).
+  bool PickFile(const QString& name);
+  // True once a file has been picked in the list and until the directory changes.
+  bool filePicked() const { return picked_; }
+
+  // "Zona:" / "non selezionata", everything else hidden.
+  void ClearZone();
+  void ShowZone(const ZoneDisplay& zone);
+  // Replaces only the limit texts (a change of input system or kind).
+  void ShowLimits(const ZoneDisplay& zone);
+
+ signals:
+  // A file was picked: directory and name as listed.
+  void filePickedIn(const QString& directory, const QString& name);
+
+ private:
+  void OnDriveChosen(int index);
+  void OnDirectoryChosen(const QString& directory);
+  void OnFileClicked(QListWidgetItem* item);
+  void FillFiles();
+  void SetDetailsVisible(bool visible);
+
+  MessageSink& sink_;
+  QString directory_;
+  QString initialDrive_;
+  bool picked_ = false;
+
+  QComboBox* drive_ = nullptr;
+  QTreeView* dirs_ = nullptr;
+  QFileSystemModel* dirModel_ = nullptr;
+  QListWidget* files_ = nullptr;
+
+  QLabel* zoneCaption_ = nullptr;
+  QLabel* zoneName_ = nullptr;
+  ZoneSketch* sketch_ = nullptr;
+  QLabel* limitsText_ = nullptr;
+  QLabel* northTitle_ = nullptr;
+  QLabel* north_ = nullptr;
+  QLabel* south_ = nullptr;
+  QLabel* westTitle_ = nullptr;
+  QLabel* eastTitle_ = nullptr;
+  QLabel* greenwichTitle_ = nullptr;
+  QLabel* romeTitle_ = nullptr;
+  QLabel* west_ = nullptr;
+  QLabel* east_ = nullptr;
+  QLabel* westRome_ = nullptr;
+  QLabel* eastRome_ = nullptr;
+  QLabel* fusoTitle_ = nullptr;
+  QLabel* fuso_ = nullptr;
+  QLabel* epochTitles_[4] = {};
+  QLabel* epochs_[4] = {};
+  bool planeLimits_ = false;
+};
+
+}  // namespace prisk
