@@ -56,6 +56,9 @@ std::string FileBaseName(std::string_view path);
 class PlainTextPointReader {
  public:
   PlainTextPointReader(const std::string& path, PointLayout layout, MessageSink& sink);
+  ~PlainTextPointReader();
+  PlainTextPointReader(const PlainTextPointReader&) = delete;
+  PlainTextPointReader& operator=(const PlainTextPointReader&) = delete;
   // False when the file could not be opened (a message has been shown).
   bool ok() const { return ok_; }
   // Reads up to the next point; false at the end of the file (or on a read
@@ -65,11 +68,24 @@ class PlainTextPointReader {
   long pointsRead() const { return points_; }
 
  private:
+  // Fills buffer_ from the file; false at the end of the file or on error.
+  bool Refill();
+  // The next physical line (without its end: CR LF, LF or CR); false at the
+  // end of the file. The view stays valid until the next call.
+  bool NextLine(char*& begin, char*& end);
+  // Reads the point of one line, modified in place; false for a line that
+  // holds no point (comment, empty, faulty: reported).
+  bool ParseLine(char* begin, char* end, PointRecord& point);
+
   std::string path_;
   PointLayout layout_;
   MessageSink& sink_;
-  std::ifstream in_;
-  std::string line_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool skipLineFeed_ = false;  // the last line ended with CR: a LF next belongs to it
   long lineNumber_ = 0;
   long points_ = 0;
   bool ok_ = false;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/messages.hpp"
+#include "shell/paths.hpp"  // FileAction, FileErrorMessage
 
 namespace prisk {
 
@@ -37,12 +38,5 @@ class TextFileWriter {
   bool committed_ = false;
   std::string error_;
 };
-
-enum class FileAction { Open, Read, Create, Write, Delete };
-
-// The standard warning for a file that could not be opened, read, created,
-// written or deleted: it names the file (path as given, UTF-8 lines) and, when
-// known, the system's reason.
-Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason = {});
 
 }  // namespace prisk

@@ -1,0 +1,88 @@
+#include "datafiles/text_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace prisk {
+namespace {
+
+// The temporary file lives in the chosen file's folder, so that the final
+// rename never crosses file systems and is atomic.
+std::string TempNameFor(const std::string& path, int attempt) {
+  return path + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt) +
+         ".tmp";
+}
+
+}  // namespace
+
+TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_ = TempNameFor(path_, attempt);
+    fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error_ = std::strerror(errno);
+    temp_.clear();
+    return;
+  }
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    error_ = std::strerror(errno);
+    close(fd);
+    std::remove(temp_.c_str());
+    temp_.clear();
+    return;
+  }
+  ok_ = true;
+}
+
+TextFileWriter::~TextFileWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (!committed_ && !temp_.empty()) std::remove(temp_.c_str());
+}
+
+void TextFileWriter::WriteLine(std::string_view line) {
+  if (!ok_ || file_ == nullptr) return;
+  if ((!line.empty() && std::fwrite(line.data(), 1, line.size(), file_) != line.size()) ||
+      std::fwrite("\r\n", 1, 2, file_) != 2) {
+    error_ = std::strerror(errno);
+    ok_ = false;
+  }
+}
+
+bool TextFileWriter::Commit() {
+  if (committed_) return true;
+  if (file_ != nullptr) {
+    const bool flushed = std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (ok_ && !(flushed && closed)) {
+      error_ = std::strerror(flushed ? errno : flushError);
+      ok_ = false;
+    }
+  }
+  if (!ok_) {
+    if (!temp_.empty()) std::remove(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    error_ = std::strerror(errno);
+    ok_ = false;
+    std::remove(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace prisk

@@ -1,0 +1,158 @@
+#include "shell/paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace prisk {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Byte offsets of the first byte of every UTF-8 character of text, plus the
+// end: the cuts below never split a character.
+std::vector<std::size_t> CharacterStarts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ReasonText(int error) { return std::strerror(error); }
+
+}  // namespace
+
+Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason) {
+  const char* what = "IMPOSSIBILE APRIRE IL FILE";
+  switch (action) {
+    case FileAction::Open: what = "IMPOSSIBILE APRIRE IL FILE"; break;
+    case FileAction::Read: what = "IMPOSSIBILE LEGGERE IL FILE"; break;
+    case FileAction::Create: what = "IMPOSSIBILE CREARE IL FILE"; break;
+    case FileAction::Write: what = "IMPOSSIBILE SCRIVERE IL FILE"; break;
+    case FileAction::Delete: what = "IMPOSSIBILE CANCELLARE IL FILE"; break;
+  }
+  Message m;
+  m.icon = MessageIcon::Warning;
+  m.lines.push_back(what);
+  m.lines.emplace_back(path);
+  if (!reason.empty()) m.lines.emplace_back(reason);
+  return m;
+}
+
+std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
+  const std::vector<std::size_t> starts = CharacterStarts(path);
+  const std::size_t length = starts.size() - 1;  // in characters
+  if (length <= limit) return std::string(path);
+
+  // p: 1-based character position of the first separator (0: none).
+  std::size_t p = 0;
+  for (std::size_t c = 0; c < length; ++c)
+    if (IsSeparator(path[starts[c]])) {
+      p = c + 1;
+      break;
+    }
+  const std::string_view head = path.substr(0, starts[p]);
+
+  // tail: the last k characters, then from their first separator on (all of
+  // them when they hold none).
+  const std::size_t k = limit > p + 2 ? limit - 2 - p : 0;
+  std::size_t from = length - std::min(k, length);
+  for (std::size_t c = from; c < length; ++c)
+    if (IsSeparator(path[starts[c]])) {
+      from = c;
+      break;
+    }
+  const std::string_view tail = path.substr(starts[from]);
+
+  std::string shown(head);
+  shown += " ...  ... ";
+  shown += tail;
+  return shown;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  if (a.size() == b.size()) {
+    bool equal = true;
+    for (std::size_t i = 0; i < a.size() && equal; ++i) equal = AsciiUpper(a[i]) == AsciiUpper(b[i]);
+    if (equal) return true;
+  }
+  struct stat sa {};
+  struct stat sb {};
+  if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool PrepareOutputFile(const std::string& path, MessageSink& sink) {
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+  int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+    // A read-only file: clear the bits that make it so, then try again.
+    const int refused = errno;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        chmod(path.c_str(), st.st_mode | S_IWUSR) == 0)
+      fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) errno = refused;
+  }
+  if (fd < 0) {
+    sink.Show(FileErrorMessage(FileAction::Create, path, ReasonText(errno)));
+    return false;
+  }
+  close(fd);
+  if (unlink(path.c_str()) != 0) {
+    sink.Show(FileErrorMessage(FileAction::Delete, path, ReasonText(errno)));
+    return false;
+  }
+  return true;
+}
+
+bool DecimalSeparatorIsCommaFrom(std::string_view separatorText) {
+  return !separatorText.empty() && separatorText.front() == ',';
+}
+
+char DecimalSeparatorForLocaleName(std::string_view name) {
+  // "ll_TT.codeset@modifier": language ll, territory TT.
+  const std::size_t cut = name.find_first_of(".@");
+  const std::string_view base = name.substr(0, cut);
+  const std::string_view language = base.substr(0, base.find('_'));
+
+  // Territories whose numbers take a point although their language mostly
+  // takes a comma, and the reverse.
+  static constexpr std::array<std::string_view, 12> kPointHere = {
+      "de_CH", "de_LI", "it_CH", "es_MX", "es_US", "es_PR",
+      "es_DO", "es_GT", "es_HN", "es_NI", "es_PA", "es_SV"};
+  static constexpr std::array<std::string_view, 2> kCommaHere = {"en_ZA", "en_DK"};
+  for (std::string_view t : kPointHere)
+    if (base == t) return '.';
+  for (std::string_view t : kCommaHere)
+    if (base == t) return ',';
+
+  static constexpr std::array<std::string_view, 46> kCommaLanguages = {
+      "it", "de", "fr", "es", "pt", "nl", "ru", "pl", "cs", "sk", "sl", "hr",
+      "sr", "bs", "hu", "ro", "bg", "uk", "be", "da", "nb", "nn", "no", "sv",
+      "fi", "et", "lv", "lt", "el", "tr", "ca", "gl", "eu", "is", "id", "vi",
+      "az", "kk", "ka", "hy", "mk", "sq", "af", "lb", "fo", "fur"};
+  for (std::string_view l : kCommaLanguages)
+    if (language == l) return ',';
+  return '.';
+}
+
+char DecimalSeparatorFromEnvironment() {
+  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return DecimalSeparatorForLocaleName(value);
+  }
+  return '.';
+}
+
+}  // namespace prisk

@@ -1,0 +1,55 @@
+#pragma once
+// Paths of the files the user chooses: how they are shown, when two of them
+// name the same file, how an output file is made ready, the standard message
+// for a file operation that failed, and the user's decimal separator.
+//
+// Both "/" and "\" separate folders in every function here.
+
+#include <string>
+#include <string_view>
+
+#include "shell/messages.hpp"
+
+namespace prisk {
+
+enum class FileAction { Open, Read, Create, Write, Delete };
+
+// The standard warning for a file that could not be opened, read, created,
+// written or deleted: it names the file (path as given, UTF-8 lines) and, when
+// known, the system's reason.
+Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason = {});
+
+// The path as the read-only path boxes of the tool windows show it, at most
+// about `limit` characters (UTF-8 characters, not bytes): a path of at most
+// `limit` characters whole; a longer one as its head up to and including the
+// first separator, the marker " ...  ... ", and the end of the path from the
+// first separator within its last (limit - 2 - head length) characters.
+std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
+
+// True when a and b name the same file: equal after conversion to capitals
+// (ASCII letters), or both existing and resolving to the same file on disk
+// (same device and inode: a symbolic link, "./", another spelling).
+bool SameFile(std::string_view a, std::string_view b);
+
+// Makes a chosen output file ready: opens it for appending (which creates
+// it); if access is refused, clears its read-only permission bits and tries
+// again; then closes and deletes it, so that a run creates it anew. Any
+// failure is reported to the sink with FileErrorMessage and returns false.
+bool PrepareOutputFile(const std::string& path, MessageSink& sink);
+
+// The user's decimal separator from the text the system gives for it: true
+// when its first character is ','; '.', any other character or an empty text
+// give false.
+bool DecimalSeparatorIsCommaFrom(std::string_view separatorText);
+
+// The decimal separator of the user's locale, ',' or '.', taken from the
+// environment (LC_ALL, then LC_NUMERIC, then LANG: the first one set and not
+// empty). Decided from the language and territory codes of the locale name
+// (it_IT.UTF-8 gives ','; C, POSIX, en_US or nothing give '.'), never from
+// the C library's current locale.
+char DecimalSeparatorFromEnvironment();
+
+// The same decision for one locale name such as "de_CH.UTF-8".
+char DecimalSeparatorForLocaleName(std::string_view localeName);
+
+}  // namespace prisk
