@@ -1,0 +1,55 @@
+#pragma once
+// Batch conversion of a point file: checks, reading, the per-point steps and
+// the results file, ending with the summary message.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "datafiles/file_kind.hpp"
+#include "gridconv/grid_portion.hpp"
+#include "gridconv/selection.hpp"
+#include "shell/messages.hpp"
+
+namespace prisk {
+
+// The window's table size.
+inline constexpr std::size_t kConversionCapacity = 50000;
+
+struct BatchRequest {
+  ConversionSelection selection;
+  // The loaded grid portion; needed (loaded()) when the systems differ.
+  const GridPortion* grid = nullptr;
+  std::string dataPath;
+  std::string resultsPath;
+  FileKind kind = FileKind::Ascii;  // data and results files are of this kind
+  char decimalSeparator = '.';      // the user's: written numbers, workbook texts
+  // Most points accepted; past it CapacityMessage and nothing is written.
+  // 0: no limit, and plain-text points stream through with flat memory.
+  std::size_t capacity = kConversionCapacity;
+};
+
+struct BatchSummary {
+  bool completed = false;  // the results file was written and the summary shown
+  long points = 0;         // points treated
+  long outOfGrid = 0;      // points not computed because outside the grids
+};
+
+// Progress while results are written: point number done (1..total). total is
+// 0 when not known beforehand (streaming without capacity).
+using BatchProgress = std::function<void(long done, long total)>;
+
+// "Esegui" in file mode. In order: the nothing-to-do rule; no data file
+// ("NON E' STATO SELEZIONATO  " / "IL FILE DEI DATI DI INPUT"); no results file
+// ("NON E' STATO INDICATO  " / "IL FILE SU CUI SCRIVERE I RISULTATI"); the same
+// file twice ("IL FILE DI INPUT E QUELLO  " / "DI OUTPUT SONO LO STESSO"); then
+// reading (faulty lines reported per line with the field that is missing),
+// "IL FILE DATI NON CONTIENE" / "NESSUN PUNTO VALIDO" for no point, the
+// conversion and the results file, and the summary ("PROCEDURA TERMINATA CON
+// SUCCESSO:", "PUNTI TRATTATI:  " n, and for different systems the
+// out-of-grid count and the global-geoid notice). Every failure shows its
+// message and leaves no results file behind.
+BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink,
+                      const BatchProgress& progress = {});
+
+}  // namespace prisk
