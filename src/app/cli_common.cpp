@@ -1,0 +1,171 @@
+#include "app/cli_common.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <iostream>
+#include <ostream>
+
+#include "shell/paths.hpp"
+
+namespace prisk::cli {
+
+StreamSink::StreamSink(std::ostream& out) : out_(out) {}
+
+void StreamSink::Show(const Message& message) {
+  out_ << '[' << IconName(message.icon) << ']';
+  if (!message.title.empty()) out_ << ' ' << message.title;
+  out_ << '\n';
+  for (const std::string& line : message.lines) out_ << line << '\n';
+  out_.flush();
+  ++shown_;
+}
+
+ArgParser::ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags)
+    : valueOptions_(std::move(valueOptions)), flags_(std::move(flags)) {}
+
+bool ArgParser::Parse(const std::vector<std::string>& args) {
+  given_.clear();
+  positional_.clear();
+  error_.clear();
+  const auto contains = [](const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      positional_.insert(positional_.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    }
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      positional_.push_back(arg);
+      continue;
+    }
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    if (Has(name)) {
+      error_ = "option --" + name + " given twice";
+      return false;
+    }
+    if (contains(flags_, name)) {
+      if (eq != std::string::npos) {
+        error_ = "option --" + name + " takes no value";
+        return false;
+      }
+      given_.emplace_back(name, std::string());
+    } else if (contains(valueOptions_, name)) {
+      if (eq != std::string::npos) {
+        given_.emplace_back(name, arg.substr(eq + 1));
+      } else if (i + 1 < args.size()) {
+        given_.emplace_back(name, args[++i]);
+      } else {
+        error_ = "option --" + name + " needs a value";
+        return false;
+      }
+    } else {
+      error_ = "unknown option --" + name;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ArgParser::Has(std::string_view name) const {
+  return std::any_of(given_.begin(), given_.end(), [&](const auto& g) { return g.first == name; });
+}
+
+std::optional<std::string> ArgParser::Value(std::string_view name) const {
+  for (const auto& g : given_)
+    if (g.first == name) return g.second;
+  return std::nullopt;
+}
+
+std::string ArgParser::ValueOr(std::string_view name, std::string fallback) const {
+  std::optional<std::string> v = Value(name);
+  return v ? *v : std::move(fallback);
+}
+
+bool ParseNumberArgument(std::string_view text, double& value) {
+  std::string t(text);
+  std::replace(t.begin(), t.end(), ',', '.');
+  std::size_t start = !t.empty() && t[0] == '+' ? 1 : 0;
+  // Digits or a point must open the number (after its sign): no "inf", "nan".
+  const std::size_t body = start < t.size() && t[start] == '-' && start == 0 ? 1 : start;
+  if (body >= t.size() || !(std::isdigit(static_cast<unsigned char>(t[body])) || t[body] == '.'))
+    return false;
+  const char* first = t.data() + start;
+  const char* last = t.data() + t.size();
+  double v = 0;
+  const auto res = std::from_chars(first, last, v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != last) return false;
+  value = v;
+  return true;
+}
+
+int UsageError(std::string_view usage, std::string_view problem) {
+  std::cerr << "prisk3k-cli: " << problem << '\n';
+  if (!usage.empty()) {
+    std::cerr << usage;
+    if (usage.back() != '\n') std::cerr << '\n';
+  }
+  return kExitUsage;
+}
+
+bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
+                          std::string& error) {
+  common.decimalSeparator = DecimalSeparatorFromEnvironment();
+  common.kind.reset();
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<long>(i), args.end());
+      break;
+    }
+    std::string name;
+    for (const char* option : {"--decimal-separator", "--kind"}) {
+      const std::string o = option;
+      if (arg == o || arg.compare(0, o.size() + 1, o + "=") == 0) name = o;
+    }
+    if (name.empty()) {
+      rest.push_back(arg);
+      continue;
+    }
+    std::string value;
+    if (arg.size() > name.size()) {
+      value = arg.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      error = "option " + name + " needs a value";
+      return false;
+    }
+    if (name == "--decimal-separator") {
+      if (value != "," && value != ".") {
+        error = "--decimal-separator takes ',' or '.', not '" + value + "'";
+        return false;
+      }
+      common.decimalSeparator = value[0];
+    } else {
+      if (value == "ascii") {
+        common.kind = FileKind::Ascii;
+      } else if (value == "excel") {
+        common.kind = FileKind::Excel;
+      } else {
+        error = "--kind takes ascii or excel, not '" + value + "'";
+        return false;
+      }
+    }
+  }
+  args = std::move(rest);
+  return true;
+}
+
+std::vector<Subcommand> AllSubcommands() {
+  std::vector<Subcommand> all;
+  for (auto list : {ConvertSubcommands(), SpatialSubcommands(), PlaneSubcommands()})
+    for (auto& s : list) all.push_back(std::move(s));
+  return all;
+}
+
+}  // namespace prisk::cli

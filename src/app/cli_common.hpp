@@ -1,0 +1,93 @@
+#pragma once
+// Pieces shared by the subcommands of prisk3k-cli.
+//
+// A subcommand's run function gets its arguments with the common options
+// (--decimal-separator, --kind) already removed. It parses the rest with
+// ArgParser, reports a usage error with UsageError (status kExitUsage), runs
+// the core with the sink it is given (a StreamSink on standard error) and
+// returns kExitOk, or kExitMessage when a message ended the run.
+//
+//   int RunPoint(const std::vector<std::string>& args, const CommonOptions& common,
+//                MessageSink& sink) {
+//     ArgParser parser({"from", "to"}, {"heights"});
+//     if (!parser.Parse(args) || parser.positional().size() != 2)
+//       return UsageError(kPointUsage, parser.error().empty() ? "two coordinates expected"
+//                                                            : parser.error());
+//     double north = 0;
+//     if (!ParseNumberArgument(parser.positional()[0], north))
+//       return UsageError(kPointUsage, "not a number: " + parser.positional()[0]);
+//     const std::string from = parser.ValueOr("from", "ETRF89");
+//     ...
+//   }
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli.hpp"
+#include "shell/messages.hpp"
+
+namespace prisk::cli {
+
+// Prints every message as the command line shows it: one line "[warning]",
+// "[information]" or "[error]" (followed by a blank and the title when the
+// message has one), then each of its lines on a line of its own, exactly
+// (trailing blanks kept). Texts are UTF-8.
+class StreamSink : public MessageSink {
+ public:
+  explicit StreamSink(std::ostream& out);
+  void Show(const Message& message) override;
+  int shown() const { return shown_; }
+
+ private:
+  std::ostream& out_;
+  int shown_ = 0;
+};
+
+// Options of the form "--name value" or "--name=value" (value options) and
+// "--name" (flags), in any order among positional arguments. "--" ends the
+// options: everything after it is positional; a lone "-" is positional.
+class ArgParser {
+ public:
+  // Names without the leading "--".
+  explicit ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags = {});
+
+  // False on an unknown option, a value option without its value, a flag
+  // given a value, or an option given twice; error() then says which, in a
+  // line fit for UsageError.
+  bool Parse(const std::vector<std::string>& args);
+
+  bool Has(std::string_view name) const;  // given (flag or value option)
+  std::optional<std::string> Value(std::string_view name) const;
+  std::string ValueOr(std::string_view name, std::string fallback) const;
+  const std::vector<std::string>& positional() const { return positional_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::vector<std::string> valueOptions_;
+  std::vector<std::string> flags_;
+  std::vector<std::pair<std::string, std::string>> given_;
+  std::vector<std::string> positional_;
+  std::string error_;
+};
+
+// A whole argument as a number: optional sign, digits with a decimal point or
+// comma, optional exponent; nothing else may follow. Locale-independent.
+bool ParseNumberArgument(std::string_view text, double& value);
+
+// Prints "prisk3k-cli: <problem>" and the usage text to standard error and
+// returns kExitUsage.
+int UsageError(std::string_view usage, std::string_view problem);
+
+// Removes the common options from args (anywhere before "--") into common.
+// The decimal separator defaults to the environment's locale. False with
+// error on a bad value or a missing one.
+bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
+                          std::string& error);
+
+// Every subcommand of the program, in the order of prisk3k-cli --help.
+std::vector<Subcommand> AllSubcommands();
+
+}  // namespace prisk::cli
