@@ -89,7 +89,7 @@ ZonePanel::ZonePanel(MessageSink& sink, QWidget* parent) : QWidget(parent), sink
   sketch_ = new ZoneSketch(this);
   sketch_->setObjectName(QStringLiteral("Shape1"));
   limitsText_ = MakeLabel(this, "Label22",
-                          QString::fromUtf8("Limiti approssi- mativi della zona in cui è possibile operare"));
+                          QString::fromUtf8(kZoneLimitsText));
   limitsText_->setWordWrap(true);
   north_ = MakeLabel(this, "Label23");
   south_ = MakeLabel(this, "Label24");
@@ -238,32 +238,32 @@ void ZonePanel::SetDetailsVisible(bool visible) {
 }
 
 void ZonePanel::ClearZone() {
-  zoneCaption_->setText(QStringLiteral("Zona:"));
-  zoneName_->setText(QStringLiteral("non selezionata"));
+  zoneCaption_->setText(QString::fromUtf8(kNoZoneCaption));
+  zoneName_->setText(QString::fromUtf8(kNoZoneName));
   SetDetailsVisible(false);
 }
 
-void ZonePanel::ShowZone(const ZoneDisplay& zone) {
-  zoneCaption_->setText(zone.sheet ? QStringLiteral("Foglio al 50.000 :") : QStringLiteral("Punto TQR95 n."));
-  sketch_->SetShape(zone.sheet ? ZoneSketch::Shape::Sheet : ZoneSketch::Shape::Point);
-  epochs_[0]->setText(zone.epochRoEd);
-  epochs_[1]->setText(zone.epochRoE89);
-  epochs_[2]->setText(zone.epochE89E2000);
-  epochs_[3]->setText(zone.geoidLabel);
-  zoneName_->setText(zone.zoneId);
-  fuso_->setText(zone.fuso);
+void ZonePanel::ShowZone(const ZonePanelTexts& zone) {
+  zoneCaption_->setText(QString::fromStdString(zone.caption));
+  sketch_->SetShape(zone.dottedSquare ? ZoneSketch::Shape::Point : ZoneSketch::Shape::Sheet);
+  epochs_[0]->setText(QString::fromStdString(zone.epochRoEd));
+  epochs_[1]->setText(QString::fromStdString(zone.epochRoE89));
+  epochs_[2]->setText(QString::fromStdString(zone.epochE89E2000));
+  epochs_[3]->setText(QString::fromStdString(zone.geoidLabel));
+  zoneName_->setText(QString::fromStdString(zone.zoneName));
+  fuso_->setText(QString::fromStdString(zone.fuso));
   ShowLimits(zone);
   SetDetailsVisible(true);
 }
 
-void ZonePanel::ShowLimits(const ZoneDisplay& zone) {
-  north_->setText(zone.north);
-  south_->setText(zone.south);
-  west_->setText(zone.west);
-  east_->setText(zone.east);
-  westRome_->setText(zone.westFromRome);
-  eastRome_->setText(zone.eastFromRome);
-  planeLimits_ = zone.planeLimits;
+void ZonePanel::ShowLimits(const ZonePanelTexts& zone) {
+  north_->setText(QString::fromStdString(zone.north));
+  south_->setText(QString::fromStdString(zone.south));
+  west_->setText(QString::fromStdString(zone.west));
+  east_->setText(QString::fromStdString(zone.east));
+  westRome_->setText(QString::fromStdString(zone.westFromRome));
+  eastRome_->setText(QString::fromStdString(zone.eastFromRome));
+  planeLimits_ = !zone.showRomeRows;
   if (north_->isVisibleTo(this)) SetDetailsVisible(true);
 }
 

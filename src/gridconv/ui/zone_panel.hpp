@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "gridconv/grid_portion.hpp"
+
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -18,8 +20,6 @@ class QListWidgetItem;
 class QTreeView;
 
 namespace prisk {
-
-class MessageSink;
 
 // The picture beside the zone name: a dotted square with a circle and a red
 // disc for a network point (PUNTO), a plain rectangle for a map sheet (FOGLIO).
@@ -36,17 +36,6 @@ class ZoneSketch : public QWidget {
 
  private:
   Shape shape_ = Shape::Point;
-};
-
-// What the panel shows for a loaded zone; every text already formatted.
-struct ZoneDisplay {
-  bool sheet = false;  // FOGLIO, else PUNTO
-  QString zoneId;
-  QString fuso;  // "32", "33" or "34"
-  QString north, south, west, east;
-  bool planeLimits = false;  // kilometres: the rows from Rome and Greenwich hidden
-  QString westFromRome, eastFromRome;
-  QString epochRoEd, epochRoE89, epochE89E2000, geoidLabel;
 };
 
 class ZonePanel : public QWidget {
@@ -68,9 +57,9 @@ class ZonePanel : public QWidget {
 
   // "Zona:" / "non selezionata", everything else hidden.
   void ClearZone();
-  void ShowZone(const ZoneDisplay& zone);
+  void ShowZone(const ZonePanelTexts& zone);
   // Replaces only the limit texts (a change of input system or kind).
-  void ShowLimits(const ZoneDisplay& zone);
+  void ShowLimits(const ZonePanelTexts& zone);
 
  signals:
   // A file was picked: directory and name as listed.

@@ -1,4 +1,4 @@
-#include "gridconv/ui/entry_box.hpp"
+#include "gridconv/ui/coordinate_entry.hpp"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ void DisplayBox::mousePressEvent(QMouseEvent* event) {
   emit clicked();
 }
 
-EntryBox::EntryBox(const QString& entryName, const QString& displayName, QWidget* parent)
+CoordinateEntry::CoordinateEntry(const QString& entryName, const QString& displayName, QWidget* parent)
     : QWidget(parent), entry_(new QLineEdit(this)), display_(new DisplayBox(this)) {
   entry_->setObjectName(entryName);
   display_->setObjectName(displayName);
@@ -31,26 +31,26 @@ EntryBox::EntryBox(const QString& entryName, const QString& displayName, QWidget
     emit displayClicked();
     Edit();
   });
-  connect(entry_, &QLineEdit::returnPressed, this, &EntryBox::enterPressed);
+  connect(entry_, &QLineEdit::returnPressed, this, &CoordinateEntry::enterPressed);
 }
 
-void EntryBox::SetTip(const QString& tip) {
+void CoordinateEntry::SetTip(const QString& tip) {
   entry_->setToolTip(tip);
   display_->setToolTip(tip);
 }
 
-void EntryBox::SetText(const QString& text) {
+void CoordinateEntry::SetText(const QString& text) {
   entry_->setText(text);
   Commit();
 }
 
-void EntryBox::Clear() {
+void CoordinateEntry::Clear() {
   entry_->clear();
   display_->clear();
   static_cast<QStackedLayout*>(layout())->setCurrentWidget(entry_);
 }
 
-void EntryBox::Commit() {
+void CoordinateEntry::Commit() {
   if (entry_->text().isEmpty()) {
     display_->clear();
     return;  // nothing typed: the entry box stays, ready for a value
@@ -59,13 +59,13 @@ void EntryBox::Commit() {
   static_cast<QStackedLayout*>(layout())->setCurrentWidget(display_);
 }
 
-void EntryBox::Edit() {
+void CoordinateEntry::Edit() {
   static_cast<QStackedLayout*>(layout())->setCurrentWidget(entry_);
   entry_->setFocus(Qt::OtherFocusReason);
   entry_->selectAll();
 }
 
-bool EntryBox::eventFilter(QObject* watched, QEvent* event) {
+bool CoordinateEntry::eventFilter(QObject* watched, QEvent* event) {
   if (watched == entry_ && event->type() == QEvent::FocusOut) Commit();
   return QWidget::eventFilter(watched, event);
 }

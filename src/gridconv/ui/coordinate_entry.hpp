@@ -23,11 +23,11 @@ class DisplayBox : public QLineEdit {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-class EntryBox : public QWidget {
+class CoordinateEntry : public QWidget {
   Q_OBJECT
  public:
   // entryName and displayName: the object names of the two boxes.
-  EntryBox(const QString& entryName, const QString& displayName, QWidget* parent = nullptr);
+  CoordinateEntry(const QString& entryName, const QString& displayName, QWidget* parent = nullptr);
 
   // How the stored text is shown in the display box.
   void SetFormatter(std::function<QString(const QString&)> formatter) { formatter_ = std::move(formatter); }
