@@ -1,0 +1,231 @@
+#include "spatial/spatial_runs.hpp"
+
+#include <cstdio>
+
+#include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
+#include "datafiles/text_encoding.hpp"
+#include "datafiles/text_file.hpp"
+#include "datafiles/workbook.hpp"
+#include "shell/paths.hpp"
+
+namespace prisk {
+namespace {
+
+// A text file written whole under a temporary name; Commit puts it in place.
+bool WriteText(TextFileWriter& writer, const std::vector<std::string>& lines, MessageSink& sink) {
+  if (!writer.ok()) {
+    sink.Show(FileErrorMessage(FileAction::Create, writer.path(), writer.error()));
+    return false;
+  }
+  for (const std::string& line : lines) writer.WriteLine(line);
+  if (!writer.ok()) {
+    sink.Show(FileErrorMessage(FileAction::Write, writer.path(), writer.error()));
+    return false;
+  }
+  return true;
+}
+
+bool Commit(TextFileWriter& writer, MessageSink& sink) {
+  if (writer.Commit()) return true;
+  sink.Show(FileErrorMessage(FileAction::Write, writer.path(), writer.error()));
+  return false;
+}
+
+bool Save(WorkbookWriter& book, const std::string& path, MessageSink& sink) {
+  std::string error;
+  if (book.Save(error)) return true;
+  sink.Show(FileErrorMessage(FileAction::Write, path, error));
+  return false;
+}
+
+bool ReadPoints(const std::string& path, FileKind kind, PointLayout layout, std::size_t capacity, char sep,
+                MessageSink& sink, std::vector<PointRecord>& records) {
+  const ReadStatus status = kind == FileKind::Ascii
+                                ? ReadPlainTextPoints(path, layout, capacity, sink, records)
+                                : ReadWorkbookPoints(path, layout, capacity, sep, sink, records);
+  return status == ReadStatus::Ok;
+}
+
+bool CheckEstimationPaths(const SpatialEstimationRequest& r, MessageSink& sink) {
+  if (r.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+  } else if (r.reportPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+  } else if (r.parameterPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I PARAMETRI"});
+  } else if (SameFile(r.reportPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
+  } else if (SameFile(r.parameterPath, r.reportPath)) {
+    sink.Warning({"IL FILE DEI RISULTATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
+  } else if (SameFile(r.parameterPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
+  } else {
+    return true;
+  }
+  return false;
+}
+
+bool CheckApplicationPaths(const SpatialApplicationRequest& r, bool loaded, MessageSink& sink) {
+  if (r.parameterPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE  DEI PARAMETRI"});
+  } else if (!loaded) {
+    sink.Warning({"ERRORE NEL FILE DEI PARAMETRI"});
+  } else if (r.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+  } else if (r.resultsPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+  } else if (SameFile(r.resultsPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
+  } else if (SameFile(r.parameterPath, r.resultsPath)) {
+    sink.Warning({"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+  } else if (SameFile(r.parameterPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The report, then the parameter file. Both are made complete before either
+// takes its name; if the second cannot be put in place the first is removed
+// again, so a run never leaves a report without its parameters.
+bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReportInput& input,
+                          MessageSink& sink) {
+  if (r.kind == FileKind::Ascii) {
+    TextFileWriter report(r.reportPath);
+    if (!WriteText(report, SpatialReportLines(input), sink)) return false;
+    TextFileWriter parameters(r.parameterPath);
+    if (!WriteText(parameters, SpatialParameterLines(input), sink)) return false;
+    if (!Commit(report, sink)) return false;
+    if (!Commit(parameters, sink)) {
+      std::remove(r.reportPath.c_str());
+      return false;
+    }
+    return true;
+  }
+  std::unique_ptr<WorkbookWriter> report = WorkbookWriter::Create(r.reportPath);
+  WriteSpatialReportWorkbook(input, *report);
+  std::unique_ptr<WorkbookWriter> parameters = WorkbookWriter::Create(r.parameterPath);
+  WriteSpatialParameterWorkbook(input, *parameters);
+  if (!Save(*report, r.reportPath, sink)) return false;
+  if (!Save(*parameters, r.parameterPath, sink)) {
+    std::remove(r.reportPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string Displayed(const std::string& id, FileKind kind) {
+  return kind == FileKind::Ascii ? Cp1252ToUtf8(id) : id;
+}
+
+}  // namespace
+
+std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optional<double> a,
+                                         std::optional<double> invF, MessageSink& sink) {
+  if (index != kUserEllipsoidIndex) return EllipsoidByIndex(index);
+  if (!a || !invF) {
+    sink.Warning({departure ? "ELLISSOIDE DI PARTENZA  " : "ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"});
+    return std::nullopt;
+  }
+  if (*invF == 0.0) {
+    sink.Warning({"VALORE DELLO SCHIACCIAMENTO   ", departure ? "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"
+                                                             : "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"});
+    return std::nullopt;
+  }
+  return UserEllipsoid(*a, *invF);
+}
+
+bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, SpatialEstimationResult& result) {
+  if (!CheckEstimationPaths(r, sink)) return false;
+
+  std::vector<PointRecord> records;
+  if (!ReadPoints(r.dataPath, r.kind, PointLayout{6, true}, r.capacity, r.decimalSeparator, sink, records))
+    return false;
+  result.points.clear();
+  result.points.reserve(records.size());
+  for (PointRecord& rec : records) {
+    const auto& v = rec.values;
+    result.points.push_back({std::move(rec.id), v[0], v[1], v[2], v[3], v[4], v[5], rec.code});
+  }
+
+  const int n = SpatialVariantByCount(r.n).n;
+  if (EstimateSpatialParameters(result.points, n, r.departure, r.arrival, r.decimalSeparator, sink,
+                                result.estimate) != EstimateStatus::Ok)
+    return false;
+
+  SpatialReportInput input;
+  input.dataName = FileBaseName(r.dataPath);
+  input.reportName = FileBaseName(r.reportPath);
+  input.parameterName = FileBaseName(r.parameterPath);
+  input.departure = r.departure;
+  input.arrival = r.arrival;
+  input.points = &result.points;
+  input.estimate = &result.estimate;
+  input.decimalSeparator = r.decimalSeparator;
+  if (!WriteEstimationFiles(r, input, sink)) return false;
+
+  const SpatialEstimate& e = result.estimate;
+  sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "CALCOLATI:  " + NumberText(e.n) + "  PARAMETRI",
+                    "UTILIZZANDO:  " + NumberText(e.m) + "  VINCOLI",
+                    "RELATIVI A :  " + NumberText(static_cast<double>(result.points.size())) + "  PUNTI DOPPI",
+                    "RIDONDANZA:  " + NumberText(e.redundancy())});
+  return true;
+}
+
+bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::optional<SpatialParameterSet>& loaded,
+                           MessageSink& sink, std::vector<SpatialPoint>& points) {
+  if (!CheckApplicationPaths(r, loaded.has_value(), sink)) return false;
+  const SpatialParameterSet& set = *loaded;
+
+  std::vector<PointRecord> records;
+  if (!ReadPoints(r.dataPath, r.kind, PointLayout{3, false}, r.capacity, r.decimalSeparator, sink, records))
+    return false;
+  if (records.empty()) {
+    sink.Error({"ERRORE NELLA LETTURA DELLE COORDINATE"});
+    return false;
+  }
+  points.clear();
+  points.reserve(records.size());
+  for (PointRecord& rec : records) {
+    SpatialPoint p;
+    p.id = std::move(rec.id);
+    p.lat = rec.values[0];
+    p.lon = rec.values[1];
+    p.h = rec.values[2];
+    if (!ApplySpatialParameters(set, p)) {
+      sink.Warning({"IL PUNTO " + Displayed(p.id, r.kind) + " SI TROVA SULL'ASSE DELL'ELLISSOIDE (POLO):",
+                    "LA DIFFERENZA DI LONGITUDINE NON E' CALCOLABILE.", "NESSUN FILE E' STATO SCRITTO"});
+      return false;
+    }
+    points.push_back(std::move(p));
+  }
+
+  SpatialResultsInput input;
+  input.parameterName = FileBaseName(r.parameterPath);
+  input.dataName = FileBaseName(r.dataPath);
+  input.resultsName = FileBaseName(r.resultsPath);
+  input.set = &set;
+  input.points = &points;
+  input.decimalSeparator = r.decimalSeparator;
+  if (r.kind == FileKind::Ascii) {
+    TextFileWriter writer(r.resultsPath);
+    if (!writer.ok()) {
+      sink.Show(FileErrorMessage(FileAction::Create, writer.path(), writer.error()));
+      return false;
+    }
+    SpatialResultsLines(input, [&](const std::string& line) { writer.WriteLine(line); }, r.progress);
+    if (!Commit(writer, sink)) return false;
+  } else {
+    std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(r.resultsPath);
+    WriteSpatialResultsWorkbook(input, *book, r.progress);
+    if (!Save(*book, r.resultsPath, sink)) return false;
+  }
+
+  sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  " + set.countText + "  PARAMETRI",
+                    "A:  " + NumberText(static_cast<double>(points.size())) + "  PUNTI"});
+  return true;
+}
+
+}  // namespace prisk
