@@ -23,7 +23,8 @@ std::string CellAddress(int column, int row);
 class WorkbookReader {
  public:
   // Opens a workbook whatever its extension, by its content (.xlsx or BIFF8
-  // .xls). On failure returns null and error says why.
+  // .xls). On failure returns null and error says why, in lines joined by
+  // '\n' that name the file (WorkbookErrorMessage shows it).
   static std::unique_ptr<WorkbookReader> Open(const std::string& path, std::string& error);
   virtual ~WorkbookReader() = default;
 
@@ -32,8 +33,9 @@ class WorkbookReader {
   virtual std::string CellText(int column, int row) const = 0;
 
   // A cell as a double: an empty cell gives 0, a number its value, a text
-  // holding a number in the user's notation (decimalSeparator) that number.
-  // Any other text gives false.
+  // holding a number in the user's notation (decimalSeparator) or with a
+  // decimal point that number ("87.123" is 87.123 under a decimal comma too:
+  // the system's own workbooks hold such texts). Any other text gives false.
   virtual bool CellNumber(int column, int row, char decimalSeparator, double& value) const = 0;
 };
 
@@ -59,8 +61,19 @@ class WorkbookWriter {
   virtual void WriteNumber(int row, int column, double value) = 0;
 
   // Writes the file under the chosen path; false with error on failure, and
-  // then nothing is left under that path.
+  // then nothing is left under that path. The error names the file, in lines
+  // joined by '\n' (WorkbookErrorMessage shows it). A row before the current
+  // one, a cell past the format's last row or column (.xls: 65536 rows, 256
+  // columns) or a text past 32767 characters makes Save fail.
   virtual bool Save(std::string& error) = 0;
 };
+
+// The warning for an error of WorkbookReader::Open or WorkbookWriter::Save:
+// one line per line of the error.
+Message WorkbookErrorMessage(const std::string& error);
+
+// The warning for a cell that holds text where a number is due:
+// "IL VALORE DELLA CELLA B7 NON E' UN NUMERO" / "NEL FILE <path>".
+Message CellNotNumberMessage(const std::string& path, int column, int row);
 
 }  // namespace prisk

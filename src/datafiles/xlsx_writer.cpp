@@ -1,0 +1,254 @@
+// Writing an Office Open XML workbook (.xlsx) through libxlsxwriter in its
+// constant-memory mode: each row goes to a temporary file as soon as the next
+// row begins, so memory does not grow with the row count (texts become inline
+// strings). The workbook is built under a temporary name beside the chosen
+// one and takes the chosen name only when it has been written and checked.
+//
+// libxlsxwriter formats numbers with the C library's printf, which follows
+// the numeric locale: under a decimal-comma locale it would write
+// "4512345,678" into the XML. Every call into the library therefore runs
+// with the thread's locale switched to "C" (uselocale), restored after it.
+
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "datafiles/workbook.hpp"
+#include "datafiles/workbook_cells.hpp"
+
+namespace prisk {
+namespace {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr std::size_t kMaxTextChars = 32767;
+
+// The thread runs with the "C" locale while the guard lives.
+class CLocaleGuard {
+ public:
+  CLocaleGuard() {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (cLocale) previous_ = uselocale(cLocale);
+  }
+  ~CLocaleGuard() {
+    if (previous_) uselocale(previous_);
+  }
+  CLocaleGuard(const CLocaleGuard&) = delete;
+  CLocaleGuard& operator=(const CLocaleGuard&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+// Characters of a UTF-8 text (code points).
+std::size_t CharCount(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// XML 1.0 cannot hold control characters other than tab, line feed and
+// carriage return; OOXML writes them as _xHHHH_ escapes (which a literal
+// "_x" sequence needs too, so that it reads back unchanged).
+std::string EscapeForXml(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    const bool literalEscape = c == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
+                               std::all_of(s.begin() + i + 2, s.begin() + i + 6,
+                                           [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); });
+    if (control || literalEscape) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "_x00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+      out += '_';
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+class XlsxWriter : public WorkbookWriter {
+ public:
+  explicit XlsxWriter(std::string path) : path_(std::move(path)) {
+    temp_ = path_ + ".XXXXXX";
+    const int fd = mkstemp(temp_.data());
+    if (fd < 0) {
+      Fail(SystemReason(errno));
+      temp_.clear();
+      return;
+    }
+    close(fd);
+    CLocaleGuard c;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    book_ = workbook_new_opt(temp_.c_str(), &options);
+    if (book_) sheet_ = workbook_add_worksheet(book_, "Foglio1");
+    if (!sheet_) Fail("");
+  }
+
+  ~XlsxWriter() override {
+    if (book_) {
+      // Never saved: free the workbook and its temporary files.
+      lxw_workbook_free(book_);
+    }
+    if (!temp_.empty()) std::remove(temp_.c_str());
+  }
+
+  void WriteText(int row, int column, std::string_view utf8) override {
+    if (!Place(row, column)) return;
+    if (utf8.empty()) return;  // an empty text leaves the cell empty
+    const std::string text = EscapeForXml(ValidUtf8(utf8));
+    if (CharCount(utf8) > kMaxTextChars) {
+      Fail("LA CELLA " + CellAddress(column, row) + " CONTIENE UN TESTO TROPPO LUNGO");
+      return;
+    }
+    CLocaleGuard c;
+    Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+                                 static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr));
+    Count(column);
+  }
+
+  void WriteNumber(int row, int column, double value) override {
+    if (!Place(row, column)) return;
+    if (!std::isfinite(value)) {
+      // A spreadsheet cell cannot hold it: its error text keeps the file valid.
+      WriteText(row, column, NumberCellText(value));
+      return;
+    }
+    CLocaleGuard c;
+    Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
+                                 static_cast<lxw_col_t>(column - 1), value, nullptr));
+    Count(column);
+  }
+
+  bool Save(std::string& error) override {
+    error.clear();
+    if (!failed_ && book_) {
+      lxw_error err;
+      {
+        CLocaleGuard c;
+        errno = 0;
+        err = workbook_close(book_);
+      }
+      book_ = nullptr;
+      if (err != LXW_NO_ERROR) {
+        Fail(errno ? SystemReason(errno) : std::string(lxw_strerror(err)));
+      } else {
+        CountRow();
+        if (!Verify()) Fail("");
+      }
+    }
+    if (!failed_) {
+      // mkstemp made the file private; give it the permissions of a new file.
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::chmod(temp_.c_str(), 0666 & ~mask);
+      if (std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
+    }
+    if (failed_) {
+      if (!temp_.empty()) std::remove(temp_.c_str());
+      temp_.clear();
+      error = WorkbookFailure(kCannotSave, path_);
+      if (!reason_.empty()) error += "\n" + reason_;
+      return false;
+    }
+    temp_.clear();
+    return true;
+  }
+
+ private:
+  void Fail(std::string reason) {
+    if (!failed_) reason_ = std::move(reason);
+    failed_ = true;
+  }
+  void Check(lxw_error err) {
+    if (err != LXW_NO_ERROR) Fail(lxw_strerror(err));
+  }
+
+  // Checks the order of rows and the limits of the format before a cell.
+  bool Place(int row, int column) {
+    if (failed_) return false;
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns) {
+      Fail("LA CELLA DI RIGA " + std::to_string(row) + " E COLONNA " + std::to_string(column) +
+           " E' FUORI DAL FOGLIO");
+      return false;
+    }
+    if (row < row_) {
+      Fail("LE RIGHE NON SONO STATE SCRITTE IN ORDINE (RIGA " + std::to_string(row) + ")");
+      return false;
+    }
+    if (row != row_) {
+      CountRow();
+      row_ = row;
+    }
+    return true;
+  }
+
+  // Distinct cells written, to compare with the cells found in the saved
+  // file: a row dropped by a failed write of the temporary files shows there.
+  void Count(int column) { columns_.push_back(column); }
+  void CountRow() {
+    std::sort(columns_.begin(), columns_.end());
+    cells_ += static_cast<std::size_t>(std::unique(columns_.begin(), columns_.end()) - columns_.begin());
+    columns_.clear();
+  }
+
+  // The saved archive is consistent and its sheet holds every cell written.
+  bool Verify() const {
+    int err = 0;
+    zip_t* zip = zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!zip) return false;
+    std::size_t found = 0;
+    bool ok = false;
+    if (zip_file_t* f = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
+      std::vector<char> buf(1 << 16);
+      char tail[2] = {0, 0};  // the last two characters of the previous block
+      ok = true;
+      while (true) {
+        const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        for (zip_int64_t i = 0; i < got; ++i) {
+          const char c = buf[static_cast<std::size_t>(i)];
+          if (c == ' ' && tail[1] == 'c' && tail[0] == '<') ++found;
+          tail[0] = tail[1];
+          tail[1] = c;
+        }
+      }
+      zip_fclose(f);
+    }
+    zip_discard(zip);
+    return ok && found == cells_;
+  }
+
+  std::string path_, temp_;
+  lxw_workbook* book_ = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  int row_ = 0;
+  std::vector<int> columns_;
+  std::size_t cells_ = 0;
+  bool failed_ = false;
+  std::string reason_;
+};
+
+}  // namespace
+
+std::unique_ptr<WorkbookWriter> CreateXlsxWorkbook(const std::string& path) {
+  return std::make_unique<XlsxWriter>(path);
+}
+
+}  // namespace prisk
