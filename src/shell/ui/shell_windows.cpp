@@ -1,2 +1,0 @@
-// The windows of this subsystem.
-namespace prisk {}

@@ -1,0 +1,431 @@
+#include "shell/ui/tool_window.hpp"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "shell/paths.hpp"
+#include "shell/ui/example_window.hpp"
+#include "shell/ui/pictures.hpp"
+#include "shell/ui/window_style.hpp"
+
+namespace prisk {
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+namespace {
+MessageSink* g_recorder = nullptr;
+FileDialogProvider g_dialogProvider;
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Error: return QMessageBox::Critical;
+  }
+  return QMessageBox::NoIcon;
+}
+}  // namespace
+
+void QtMessageSink::setRecorder(MessageSink* recorder) { g_recorder = recorder; }
+MessageSink* QtMessageSink::recorder() { return g_recorder; }
+
+void QtMessageSink::Show(const Message& message) {
+  if (g_recorder != nullptr) {
+    g_recorder->Show(message);
+    return;
+  }
+  const QString title =
+      message.title.empty() ? QStringLiteral("Prisk3k") : QString::fromStdString(message.title);
+  QMessageBox box(BoxIcon(message.icon), title, QString::fromStdString(message.Text()),
+                  QMessageBox::Ok, parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Wait cursor
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+// ---------------------------------------------------------------------------
+// Comma to point
+
+CommaToPointFilter::CommaToPointFilter(QWidget* window) : QObject(window), window_(window) {
+  qApp->installEventFilter(this);
+}
+
+CommaToPointFilter::~CommaToPointFilter() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+bool CommaToPointFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != window_) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->text() != QStringLiteral(",")) return false;
+  // The same key press, carrying a point: the field sees only the point.
+  QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."),
+                  key->isAutoRepeat(), static_cast<ushort>(key->count()));
+  QCoreApplication::sendEvent(watched, &point);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// File dialogs
+
+FileDialogRequest FileDialogFor(FileRole role, FileKind kind) {
+  FileDialogRequest request;
+  request.role = role;
+  request.kind = kind;
+  request.save = role == FileRole::Output;
+  const bool excel = kind == FileKind::Excel;
+  switch (role) {
+    case FileRole::InputData:
+      request.filters = {excel ? QStringLiteral("Excel (*.xls *.xlsx)") : QStringLiteral("Ascii (*.*)")};
+      break;
+    case FileRole::InputParameters:
+      request.filters = {excel ? QStringLiteral("Excel (*.xls *.xlsx)") : QStringLiteral("Ascii (*.txt)")};
+      break;
+    case FileRole::Output:
+      if (excel) {
+        request.filters = {QStringLiteral("Excel (*.xlsx)"), QStringLiteral("Excel (*.xls)")};
+        request.defaultSuffix = QStringLiteral("xlsx");
+      } else {
+        request.filters = {QStringLiteral("Ascii (*.txt)")};
+        request.defaultSuffix = QStringLiteral("txt");
+      }
+      break;
+  }
+  return request;
+}
+
+namespace {
+QString RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
+  QFileDialog dialog(parent, request.title);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters(request.filters);
+  if (!request.filters.isEmpty()) dialog.selectNameFilter(request.filters.front());
+  if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+  // The save dialog asks before an existing file is chosen (Qt's default).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.selectFile(QString());
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+}  // namespace
+
+void ToolWindow::setFileDialogProvider(FileDialogProvider provider) {
+  g_dialogProvider = std::move(provider);
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+namespace {
+QPushButton* LargeSquareButton(const QString& name, const QString& text, const QPixmap& picture,
+                               QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setText(text);
+  button->setIcon(QIcon(picture));
+  button->setIconSize(QSize(40, 40));
+  button->setFont(ArialFont(12, true));
+  button->setFixedSize(96, 96);
+  // Picture above the text, as on a square tool button.
+  button->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
+  return button;
+}
+}  // namespace
+
+ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
+    : QWidget(parent, DialogLikeWindowFlags()), setup_(std::move(setup)), ownSink_(this) {
+  setObjectName(setup_.objectName);
+  setWindowTitle(setup_.caption);
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  auto* outer = new QVBoxLayout(this);
+
+  // Heading: large and blue, one label per line.
+  for (const QString& line : setup_.heading) {
+    QLabel* label = MakeLabel(line, ArialFont(18, true), kHeadingBlue, this);
+    label->setAlignment(Qt::AlignHCenter);
+    heading_.push_back(label);
+    outer->addWidget(label);
+  }
+
+  auto* middle = new QHBoxLayout;
+  outer->addLayout(middle, 1);
+  body_ = new QVBoxLayout;
+  middle->addLayout(body_, 1);
+  buttons_ = new QVBoxLayout;
+  middle->addLayout(buttons_);
+
+  // "Scelta dei file": the kind buttons and the example button on the first
+  // row, one row per file button below.
+  files_ = new QGroupBox(QStringLiteral("Scelta dei file"), this);
+  files_->setObjectName(QStringLiteral("FrameFiles"));
+  auto* grid = new QGridLayout(files_);
+  auto* kindLabel = new QLabel(QStringLiteral("Tipo di file:"), files_);
+  kindLabel->setObjectName(QStringLiteral("LabelKind"));
+  auto* excel = new QPushButton(QStringLiteral("MS-Excel"), files_);
+  excel->setObjectName(QStringLiteral("Option4(0)"));
+  auto* ascii = new QPushButton(QStringLiteral("Ascii"), files_);
+  ascii->setObjectName(QStringLiteral("Option4(1)"));
+  for (QPushButton* b : {excel, ascii}) b->setCheckable(true);
+  kindGroup_ = new QButtonGroup(this);
+  kindGroup_->setExclusive(true);
+  kindGroup_->addButton(excel, static_cast<int>(FileKind::Excel));
+  kindGroup_->addButton(ascii, static_cast<int>(FileKind::Ascii));
+  excel->setChecked(true);
+  connect(kindGroup_, &QButtonGroup::idToggled, this, &ToolWindow::kindButtonToggled);
+
+  example_ = new QPushButton(QStringLiteral("Esempio file dati"), files_);
+  example_->setObjectName(QStringLiteral("Command3"));
+  connect(example_, &QPushButton::clicked, this, &ToolWindow::showExample);
+
+  auto* kindRow = new QHBoxLayout;
+  kindRow->addWidget(kindLabel);
+  kindRow->addWidget(excel);
+  kindRow->addWidget(ascii);
+  kindRow->addStretch(1);
+  kindRow->addWidget(example_);
+  grid->addLayout(kindRow, 0, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  body_->addWidget(files_);
+
+  run_ = LargeSquareButton(QStringLiteral("Command1"), QStringLiteral("Esegui"), RunPicture(64), this);
+  exit_ = LargeSquareButton(QStringLiteral("Command2"), QStringLiteral("Esci"), ExitPicture(64), this);
+  connect(exit_, &QPushButton::clicked, this, &ToolWindow::requestExit);
+  buttons_->addWidget(run_);
+  buttons_->addWidget(exit_);
+  buttons_->addStretch(1);
+
+  auto* bottom = new QHBoxLayout;
+  auto* credit = new QLabel(QStringLiteral("Prisk3k - ver. 1.0 - programma di libero uso"), this);
+  credit->setObjectName(QStringLiteral("LabelCredit"));
+  credit->setFont(ArialFont(7, false));
+  bottom->addWidget(credit, 0, Qt::AlignLeft | Qt::AlignBottom);
+  bottom->addStretch(1);
+  outer->addLayout(bottom);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("ProgressBar1"));
+  progress_->setTextVisible(false);
+  progress_->hide();
+  outer->addWidget(progress_);
+
+  if (!setup_.resizable) outer->setSizeConstraint(QLayout::SetFixedSize);
+  if (setup_.commaBecomesPoint) new CommaToPointFilter(this);
+
+  decimalComma_ = DecimalSeparatorIsCommaFrom(QLocale::system().decimalPoint().toStdString());
+}
+
+ToolWindow::~ToolWindow() = default;
+
+void ToolWindow::finishSetup() {
+  decimalComma_ = DecimalSeparatorIsCommaFrom(QLocale::system().decimalPoint().toStdString());
+  kind_ = FileKind::Excel;
+  {
+    const QSignalBlocker block(kindGroup_);
+    kindGroup_->button(static_cast<int>(FileKind::Excel))->setChecked(true);
+  }
+  for (auto& slot : slots_) {
+    slot->path.clear();
+    slot->box->clear();
+  }
+  fileKindChanged(kind_);
+}
+
+void ToolWindow::selectFileKind(FileKind kind) {
+  kindGroup_->button(static_cast<int>(kind))->click();
+}
+
+void ToolWindow::kindButtonToggled(int id, bool checked) {
+  if (!checked) return;
+  kind_ = static_cast<FileKind>(id);
+  for (auto& slot : slots_) {
+    slot->path.clear();
+    slot->box->clear();
+  }
+  fileKindChanged(kind_);
+}
+
+void ToolWindow::fileKindChanged(FileKind) {}
+
+FileSlot* ToolWindow::addFileButton(const FileButtonSetup& setup) {
+  auto slot = std::make_unique<FileSlot>();
+  slot->role = setup.role;
+  slot->messageName = setup.messageName;
+  slot->button = new QPushButton(setup.text, files_);
+  slot->button->setObjectName(setup.buttonName);
+  slot->box = new QLineEdit(files_);
+  slot->box->setObjectName(setup.boxName);
+  slot->box->setReadOnly(true);
+  slot->box->setFocusPolicy(Qt::ClickFocus);
+  slot->box->setMinimumWidth(setup_.pathLimit >= 70 ? 430 : 340);
+  auto* grid = static_cast<QGridLayout*>(files_->layout());
+  const int row = grid->rowCount();
+  grid->addWidget(slot->button, row, 0);
+  grid->addWidget(slot->box, row, 1);
+  FileSlot* raw = slot.get();
+  connect(slot->button, &QPushButton::clicked, this, [this, raw] { fileButtonClicked(*raw); });
+  slots_.push_back(std::move(slot));
+  return raw;
+}
+
+FileSlot* ToolWindow::fileSlot(const QString& buttonName) {
+  for (auto& slot : slots_)
+    if (slot->button->objectName() == buttonName) return slot.get();
+  return nullptr;
+}
+
+void ToolWindow::setSlotPath(FileSlot& slot, std::string path) {
+  slot.path = std::move(path);
+  showPath(slot);
+}
+
+void ToolWindow::showPath(FileSlot& slot) {
+  slot.box->setText(QString::fromStdString(ShortenPathForDisplay(slot.path, setup_.pathLimit)));
+}
+
+MessageSink& ToolWindow::sink() { return sink_ != nullptr ? *sink_ : ownSink_; }
+void ToolWindow::setMessageSink(MessageSink* sink) { sink_ = sink; }
+
+void ToolWindow::fileButtonClicked(FileSlot& slot) {
+  if (IsInput(slot.role))
+    chooseInputFile(slot);
+  else
+    chooseOutputFile(slot);
+}
+
+void ToolWindow::fileChosen(FileSlot&) {}
+
+std::vector<std::string> ToolWindow::sameFileLines(const FileSlot& input,
+                                                   const FileSlot& output) const {
+  return {"IL FILE " + input.messageName + " E QUELLO  ", output.messageName + " SONO LO STESSO"};
+}
+
+std::string ToolWindow::askPath(const FileSlot& slot) {
+  FileDialogRequest request = FileDialogFor(slot.role, kind_);
+  request.title = slot.button->text();
+  request.buttonName = slot.button->objectName();
+  const QString chosen =
+      g_dialogProvider ? g_dialogProvider(this, request) : RunQtFileDialog(this, request);
+  return chosen.toStdString();
+}
+
+bool ToolWindow::chooseInputFile(FileSlot& slot) {
+  slot.path = askPath(slot);
+  if (slot.path.empty()) {
+    slot.box->clear();
+    return false;
+  }
+  showPath(slot);
+  fileChosen(slot);
+  return true;
+}
+
+bool ToolWindow::chooseOutputFile(FileSlot& slot) {
+  std::string path = askPath(slot);
+  if (path.empty()) {
+    slot.path.clear();
+    return false;
+  }
+  // An output naming one of the window's input files would delete that input
+  // in PrepareOutputFile (or overwrite it in the run): refuse it before
+  // anything is touched.
+  for (const auto& other : slots_) {
+    if (other.get() == &slot || !IsInput(other->role) || other->path.empty()) continue;
+    if (SameFile(path, other->path)) {
+      slot.path.clear();
+      slot.box->clear();
+      sink().Warning(sameFileLines(*other, slot));
+      return false;
+    }
+  }
+  slot.path = std::move(path);
+  showPath(slot);
+  if (setup_.prepareOutputs && !PrepareOutputFile(slot.path, sink())) {
+    slot.path.clear();
+    slot.box->clear();
+    return false;
+  }
+  fileChosen(slot);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Example windows, exit, progress
+
+ExampleWindow* ToolWindow::exampleWindow(const QString& name) const {
+  const auto it = examples_.find(name);
+  return it == examples_.end() ? nullptr : it->second.data();
+}
+
+void ToolWindow::showExample() {
+  const QString name = kind_ == FileKind::Ascii ? setup_.asciiExample : setup_.excelExample;
+  const ExampleDefinition* definition = FindExample(name);
+  if (definition == nullptr) return;
+  QPointer<ExampleWindow>& window = examples_[name];
+  if (window.isNull()) {
+    window = new ExampleWindow(*definition, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void ToolWindow::requestExit() { close(); }
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  emit closed();
+}
+
+void ToolWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!centred_) {
+    centred_ = true;
+    adjustSize();
+    CentreOnScreen(this);
+  }
+}
+
+QLabel* ToolWindow::headingLabel(int line) const {
+  return line >= 0 && line < static_cast<int>(heading_.size()) ? heading_[line] : nullptr;
+}
+
+void ToolWindow::beginProgress(int maximum) {
+  progress_->setRange(0, maximum > 0 ? maximum : 1);
+  progress_->setValue(0);
+  progress_->show();
+}
+
+void ToolWindow::setProgress(int value) {
+  progress_->setValue(value);
+}
+
+void ToolWindow::endProgress() { progress_->hide(); }
+
+}  // namespace prisk

@@ -1,0 +1,301 @@
+#pragma once
+// The frame shared by the five tool windows (Prisk3k, ca_spaz, Ap_spaz,
+// ca_piane, Ap_piane): caption and blue heading, the file-kind buttons, the
+// file buttons with their dialogs and read-only path boxes, the example
+// button, "Esegui"/"Esci", the progress bar, the credit line, the message box
+// and the wait cursor.
+//
+// How a tool window uses it
+// -------------------------
+//   class ca_spaz : public ToolWindow {
+//    public:
+//     explicit ca_spaz(QWidget* parent = nullptr)
+//         : ToolWindow(ToolWindowSetup{...}, parent) {
+//       data_ = addFileButton({"Command4", "File dei dati", "Text10",
+//                              FileRole::InputData, "DEI DATI"});
+//       report_ = addFileButton({"Command5", "File di report", "Text11",
+//                                FileRole::Output, "DEI RISULTATI"});
+//       bodyLayout()->insertWidget(0, myParameterFrame);   // own controls
+//       buttonColumn()->addWidget(myNoteButton);           // under "Esci"
+//       connect(runButton(), &QPushButton::clicked, this, &ca_spaz::Run);
+//       finishSetup();   // selects "MS-Excel" through fileKindChanged()
+//     }
+//    protected:
+//     void fileKindChanged(FileKind kind) override;        // own resets
+//     void fileButtonClicked(FileSlot& slot) override;     // e.g. AZZERA first,
+//                                                          // then the base
+//     void fileChosen(FileSlot& slot) override;            // enable "Esegui"
+//   };
+//
+// Layout: heading on top; on the left bodyLayout() (a QVBoxLayout that holds
+// the "Scelta dei file" frame, filesFrame(); insert own frames before or after
+// it), on the right buttonColumn() with "Esegui" (Command1) and "Esci"
+// (Command2); at the bottom the credit line and the progress bar.
+//
+// Files: every file button is a FileSlot (button, read-only path box, role,
+// stored path as UTF-8). The default click handler opens the open dialog for
+// an input role and the save dialog for an output role with the filters of the
+// selected kind and shows the path through ShortenPathForDisplay; for an
+// output it refuses a path that names one of the window's chosen input files
+// (warning sameFileLines(), nothing deleted) and then, when the window
+// prepares its outputs, runs PrepareOutputFile. Tests replace the dialogs with setFileDialogProvider().
+//
+// Messages: sink() is the window's MessageSink (a QtMessageSink unless a test
+// installs another with setMessageSink() or QtMessageSink::setRecorder()).
+//
+// Closing: "Esci" and the title-bar close box both close the window and emit
+// closed(); the main window re-enables itself on it (or ends the program for
+// the conversion window, endsProgram()).
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafiles/file_kind.hpp"
+#include "shell/messages.hpp"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace prisk {
+
+class ExampleWindow;
+
+// Shows each Message in a modal QMessageBox: warning → Warning,
+// information → Information, error → Critical; lines joined by '\n', plain
+// text so that trailing blanks stay. With a recorder installed no box is
+// shown: every message goes to the recorder instead (tests).
+class QtMessageSink : public MessageSink {
+ public:
+  explicit QtMessageSink(QWidget* parent = nullptr) : parent_(parent) {}
+  void Show(const Message& message) override;
+
+  // Process-wide: while set, every QtMessageSink forwards to it. nullptr
+  // restores the boxes.
+  static void setRecorder(MessageSink* recorder);
+  static MessageSink* recorder();
+
+ private:
+  QWidget* parent_;
+};
+
+// The hourglass pointer for the lifetime of the guard, so that no early return
+// leaves it on.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Turns every typed "," into "." before the focused field of `window` (or of
+// any of its descendants) sees it. Installed on the application so that
+// fields added later are covered too; removed with the filter object.
+class CommaToPointFilter : public QObject {
+ public:
+  explicit CommaToPointFilter(QWidget* window);
+  ~CommaToPointFilter() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* window_;
+};
+
+enum class FileRole {
+  InputData,        // open dialog, "Ascii (*.*)" / "Excel (*.xls *.xlsx)"
+  InputParameters,  // open dialog, "Ascii (*.txt)" / "Excel (*.xls *.xlsx)"
+  Output,           // save dialog, "Ascii (*.txt)" / "Excel (*.xlsx)", "Excel (*.xls)"
+};
+
+inline bool IsInput(FileRole role) { return role != FileRole::Output; }
+
+// What a file dialog is asked for; the provider returns the chosen path or an
+// empty string when cancelled.
+struct FileDialogRequest {
+  bool save = false;
+  QString title;
+  QStringList filters;    // Qt filter texts, the first one selected
+  QString defaultSuffix;  // appended by the save dialog to a name without one
+  FileKind kind = FileKind::Excel;
+  FileRole role = FileRole::InputData;
+  QString buttonName;     // objectName of the button that asked
+};
+using FileDialogProvider = std::function<QString(QWidget* parent, const FileDialogRequest&)>;
+
+// The dialog filters of a role for a kind, and the default suffix of a save.
+FileDialogRequest FileDialogFor(FileRole role, FileKind kind);
+
+struct FileButtonSetup {
+  QString buttonName;   // "Command4"
+  QString text;         // "File dei dati"
+  QString boxName;      // "Text10"
+  FileRole role = FileRole::InputData;
+  // How the same-file messages name this file: "DEI DATI", "DEI RISULTATI",
+  // "DEI PARAMETRI", "DI INPUT", "DI OUTPUT".
+  std::string messageName;
+};
+
+struct FileSlot {
+  QPushButton* button = nullptr;
+  QLineEdit* box = nullptr;
+  FileRole role = FileRole::InputData;
+  std::string messageName;
+  std::string path;  // UTF-8, empty when no file is chosen
+};
+
+struct ToolWindowSetup {
+  QString objectName;            // "ca_spaz"
+  QString caption;               // window title
+  QStringList heading;           // one label line per entry, large and blue
+  std::size_t pathLimit = 70;    // ShortenPathForDisplay limit (55 in Prisk3k)
+  QString asciiExample;          // example window names, e.g. "es_ca_spaz_as"
+  QString excelExample;          //                       and "es_ca_spaz_ex"
+  bool prepareOutputs = true;    // PrepareOutputFile on every chosen output
+  bool resizable = false;        // fixed border unless set
+  bool endsProgram = false;      // "Esci" ends the program (Prisk3k)
+  bool commaBecomesPoint = false;  // every typed "," reaches the fields as "."
+};
+
+class ToolWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ToolWindow(ToolWindowSetup setup, QWidget* parent = nullptr);
+  ~ToolWindow() override;
+
+  const ToolWindowSetup& setup() const { return setup_; }
+  bool endsProgram() const { return setup_.endsProgram; }
+
+  FileKind fileKind() const { return kind_; }
+  // Presses "MS-Excel" or "Ascii" (runs the handler when the kind changes).
+  void selectFileKind(FileKind kind);
+
+  // Read from the user's locale when the window opens.
+  bool decimalSeparatorIsComma() const { return decimalComma_; }
+  char decimalSeparator() const { return decimalComma_ ? ',' : '.'; }
+
+  // The slot of a file button by the button's objectName, nullptr if none.
+  FileSlot* fileSlot(const QString& buttonName);
+  const std::vector<std::unique_ptr<FileSlot>>& fileSlots() const { return slots_; }
+  // Stores `path` in the slot and shows it shortened in its box.
+  void setSlotPath(FileSlot& slot, std::string path);
+
+  // The window's message sink; `sink` stays owned by the caller (nullptr
+  // restores the window's own QtMessageSink).
+  MessageSink& sink();
+  void setMessageSink(MessageSink* sink);
+
+  // The file dialogs of every tool window; a test installs a provider that
+  // answers without showing anything. An empty provider restores QFileDialog.
+  static void setFileDialogProvider(FileDialogProvider provider);
+
+  // The example window currently open from this window for `name`, if any.
+  ExampleWindow* exampleWindow(const QString& name) const;
+
+  QPushButton* runButton() const { return run_; }     // "Esegui", Command1
+  QPushButton* exitButton() const { return exit_; }   // "Esci", Command2
+  QPushButton* exampleButton() const { return example_; }  // Command3
+  QProgressBar* progressBar() const { return progress_; }
+
+ signals:
+  // The window was closed by "Esci" or by its close box.
+  void closed();
+
+ public slots:
+  // "Esci": closes the window (closed() follows).
+  void requestExit();
+  // "Esempio file dati": the example window of the selected kind, one at a time.
+  void showExample();
+
+ protected:
+  // Subclass constructors call this last: selects "MS-Excel" running
+  // fileKindChanged() and reads the decimal separator.
+  void finishSetup();
+
+  // A file button with its read-only path box, added as a new row of the
+  // "Scelta dei file" frame. Its click runs fileButtonClicked().
+  FileSlot* addFileButton(const FileButtonSetup& setup);
+
+  // After the kind changed: the base has emptied every path box and forgotten
+  // every path. Override for the window's own resets.
+  virtual void fileKindChanged(FileKind kind);
+
+  // A file button was clicked: default chooseInputFile / chooseOutputFile.
+  virtual void fileButtonClicked(FileSlot& slot);
+
+  // A path was chosen and accepted for `slot` (after PrepareOutputFile).
+  virtual void fileChosen(FileSlot& slot);
+
+  // The warning shown when the output `output` names the input `input`:
+  // "IL FILE " + input + " E QUELLO  " / output + " SONO LO STESSO".
+  virtual std::vector<std::string> sameFileLines(const FileSlot& input,
+                                                 const FileSlot& output) const;
+
+  // The open dialog: stores the chosen path (empty when cancelled) and shows
+  // it, emptying the box on cancel. True when a path was chosen.
+  bool chooseInputFile(FileSlot& slot);
+  // The save dialog: a cancel forgets the slot's path and leaves its box as it
+  // was; a path naming one of the window's input files is refused with
+  // sameFileLines() (slot and box emptied, nothing deleted); otherwise the
+  // path is stored, shown and, when the window prepares its outputs, handed to
+  // PrepareOutputFile. True when the path was accepted.
+  bool chooseOutputFile(FileSlot& slot);
+
+  // The dialog for a slot, through the provider; empty when cancelled.
+  std::string askPath(const FileSlot& slot);
+
+  void showPath(FileSlot& slot);
+
+  // Progress bar along the bottom, shown only while results are written.
+  void beginProgress(int maximum);
+  void setProgress(int value);
+  void endProgress();
+
+  QVBoxLayout* bodyLayout() const { return body_; }
+  QVBoxLayout* buttonColumn() const { return buttons_; }
+  QGroupBox* filesFrame() const { return files_; }
+  QLabel* headingLabel(int line) const;
+
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void kindButtonToggled(int id, bool checked);
+
+  ToolWindowSetup setup_;
+  FileKind kind_ = FileKind::Excel;
+  bool decimalComma_ = false;
+  bool centred_ = false;
+
+  QtMessageSink ownSink_;
+  MessageSink* sink_ = nullptr;
+
+  std::vector<QLabel*> heading_;
+  QVBoxLayout* body_ = nullptr;
+  QVBoxLayout* buttons_ = nullptr;
+  QGroupBox* files_ = nullptr;
+  QButtonGroup* kindGroup_ = nullptr;
+  QPushButton* example_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QPushButton* exit_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  std::vector<std::unique_ptr<FileSlot>> slots_;
+  std::map<QString, QPointer<ExampleWindow>> examples_;
+};
+
+}  // namespace prisk
