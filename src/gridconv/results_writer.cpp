@@ -1,0 +1,265 @@
+#include "gridconv/results_writer.hpp"
+
+#include "datafiles/formatting.hpp"
+#include "datafiles/text_encoding.hpp"
+#include "datafiles/text_file.hpp"
+#include "datafiles/workbook.hpp"
+
+namespace prisk {
+namespace {
+
+constexpr const char* kPlaneValueMask = "######0.000";
+constexpr const char* kPackedValueMask = "#0.00000000";
+constexpr const char* kHeightValueMask = "###0.000";
+
+std::string CoordinateTitle(int kind, int which) {
+  if (kind == kKindPlane) return which == 1 ? "Nord" : "    Est";
+  return which == 1 ? "Latit." : "Longit.";
+}
+
+std::string HeightTitle(int system) { return system == 0 || system == 1 ? "H geoid." : "h ellis."; }
+
+// Print columns of one results line (1-based).
+struct Columns {
+  int in1 = 12, in2 = 25, inH = 0, out1 = 0, out2 = 0, outH = 0, zone = 0;
+};
+Columns ColumnsFor(bool heights) {
+  if (heights) return Columns{12, 25, 38, 48, 61, 74, 84};
+  return Columns{12, 25, 0, 38, 51, 0, 64};
+}
+
+// Moves to print column `column` like a tab stop of the printed line: when
+// the line already reaches it, the field starts at that column of a new line.
+void TabTo(std::vector<std::string>& lines, int column) {
+  std::string& line = lines.back();
+  const std::size_t target = static_cast<std::size_t>(column - 1);
+  if (line.size() > target) {
+    lines.emplace_back(target, ' ');
+  } else {
+    line.append(target - line.size(), ' ');
+  }
+}
+
+void Field(std::vector<std::string>& lines, int column, const std::string& text) {
+  TabTo(lines, column);
+  lines.back() += text;
+}
+
+// The zone text of a point, when the file has a zone column.
+std::string ZoneText(const ResultsLayout& layout, const PointResult& r) {
+  if (r.outOfGrid) return {};
+  if (layout.selection.outputZone == 0) return r.zoneLabel;
+  return r.otherZone ? "Altro" : "Vero";
+}
+
+class TextResults : public ResultsWriter {
+ public:
+  TextResults(const std::string& path, const ResultsLayout& layout, char sep)
+      : file_(path), layout_(layout), sep_(sep) {}
+  bool ok() const { return file_.ok(); }
+  const std::string& error() const { return file_.error(); }
+
+  void Start() {
+    for (const std::string& line : TextResultsHeader(layout_)) file_.WriteLine(line);
+  }
+  void WritePoint(const PointRecord& input, const PointResult& result) override {
+    for (const std::string& line : TextResultsPointLines(layout_, input, result, sep_)) file_.WriteLine(line);
+  }
+  bool Finish(std::string& error) override {
+    if (!file_.ok() || !file_.Commit()) {
+      error = file_.error();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  TextFileWriter file_;
+  ResultsLayout layout_;
+  char sep_;
+};
+
+class WorkbookResults : public ResultsWriter {
+ public:
+  WorkbookResults(std::unique_ptr<WorkbookWriter> book, const ResultsLayout& layout, bool idsFromText)
+      : book_(std::move(book)), layout_(layout), idsFromText_(idsFromText) {}
+
+  void Start() {
+    const ResultsLayout& l = layout_;
+    const ConversionSelection& s = l.selection;
+    WorkbookWriter& w = *book_;
+    if (l.systemsDiffer) {
+      w.WriteText(1, 1, "Epoca Gr.");
+      w.WriteText(1, 2, "RO-ED:" + Cp1252ToUtf8(l.epochRoEd));
+      w.WriteText(1, 3, "RO-E89:" + Cp1252ToUtf8(l.epochRoE89));
+      w.WriteText(1, 4, "E89-E2000:" + Cp1252ToUtf8(l.epochE89E2000));
+      if (l.heights) {
+        w.WriteText(1, 5, "Geoide:");
+        w.WriteText(1, 6, Cp1252ToUtf8(l.geoidLabel));
+      }
+    }
+    auto describe = [&](int row, const char* side, int system, int kind, const char* zoneTitle,
+                        const std::string& zoneName) {
+      w.WriteText(row, 1, "Coordinate");
+      w.WriteText(row, 2, side);
+      w.WriteText(row, 3, SystemName(system));
+      if (kind == kKindPlane) {
+        w.WriteText(row, 4, "metri");
+        w.WriteText(row, 5, zoneTitle);
+        w.WriteText(row, 6, zoneName);
+      } else {
+        w.WriteText(row, 4, "gradi");
+        w.WriteText(row, 5, "sessag.");
+      }
+    };
+    describe(2, "Input:", s.inputSystem, s.inputKind, "Fuso indicato:", InputZoneName(s.inputSystem, s.inputZone));
+    describe(3, "Output:", s.outputSystem, s.outputKind, "Fuso richiesto:",
+             OutputZoneName(s.outputSystem, s.outputZone));
+    if (l.heights) {
+      w.WriteText(4, 1, "Quote:");
+      w.WriteText(4, 2, "metri");
+      if (l.globalGeoid == 1) {
+        w.WriteText(4, 3, "(geoidiche ");
+        w.WriteText(4, 4, "(sul mod.");
+        w.WriteText(4, 5, "globale)");
+      }
+    }
+    w.WriteText(5, 1, "Numero");
+    w.WriteText(5, 2, CoordinateTitle(s.inputKind, 1));
+    w.WriteText(5, 3, CoordinateTitle(s.inputKind, 2));
+    if (l.heights) w.WriteText(5, 4, HeightTitle(s.inputSystem));
+    w.WriteText(5, 5, CoordinateTitle(s.outputKind, 1));
+    w.WriteText(5, 6, CoordinateTitle(s.outputKind, 2));
+    if (l.heights) w.WriteText(5, 7, HeightTitle(s.outputSystem));
+    if (l.zoneColumn) w.WriteText(5, 8, " Fuso");
+  }
+
+  void WritePoint(const PointRecord& input, const PointResult& r) override {
+    const int row = 5 + static_cast<int>(++count_);
+    WorkbookWriter& w = *book_;
+    w.WriteText(row, 1, idsFromText_ ? Cp1252ToUtf8(input.id) : input.id);
+    w.WriteNumber(row, 2, input.values[0]);
+    w.WriteNumber(row, 3, input.values[1]);
+    if (layout_.heights) w.WriteNumber(row, 4, input.values[2]);
+    if (r.outOfGrid) {
+      w.WriteText(row, 5, "Fuori Griglia");
+      w.WriteText(row, 6, "Fuori Griglia");
+      if (layout_.heights) w.WriteText(row, 7, "Fuori Griglia");
+    } else {
+      w.WriteNumber(row, 5, r.first);
+      w.WriteNumber(row, 6, r.second);
+      if (layout_.heights) w.WriteNumber(row, 7, r.height);
+    }
+    if (layout_.zoneColumn) {
+      const std::string zone = ZoneText(layout_, r);
+      if (!zone.empty()) w.WriteText(row, 8, zone);
+    }
+  }
+
+  bool Finish(std::string& error) override { return book_->Save(error); }
+
+ private:
+  std::unique_ptr<WorkbookWriter> book_;
+  ResultsLayout layout_;
+  bool idsFromText_;
+  long count_ = 0;
+};
+
+}  // namespace
+
+ResultsLayout MakeResultsLayout(const ConversionSelection& s, const GridPortion& grid) {
+  ResultsLayout l;
+  l.selection = s;
+  l.systemsDiffer = s.inputSystem != s.outputSystem;
+  l.heights = HeightsConverted(s);
+  l.zoneColumn = s.outputKind == kKindPlane && s.outputZone >= 0 && s.outputZone <= 3;
+  l.globalGeoid = grid.globalGeoid;
+  l.epochRoEd = grid.epochRoEd;
+  l.epochRoE89 = grid.epochRoE89;
+  l.epochE89E2000 = grid.epochE89E2000;
+  l.geoidLabel = grid.geoidLabel;
+  return l;
+}
+
+std::vector<std::string> TextResultsHeader(const ResultsLayout& l) {
+  const ConversionSelection& s = l.selection;
+  std::vector<std::string> lines;
+  if (l.systemsDiffer) {
+    lines.push_back("/Epoca Griglie Plan.: ROMA40-ED50:" + l.epochRoEd + "; ROMA40-ETRF89:" + l.epochRoE89 +
+                    "; ETRF89-ETRF2000:" + l.epochE89E2000);
+    if (l.heights) lines.push_back("/Epoca Griglia Geoide:" + l.geoidLabel);
+  }
+  lines.push_back("/Coordinate Input: " + SystemName(s.inputSystem) +
+                  (s.inputKind == kKindPlane ? "; metri;   fuso indicato:   " + InputZoneName(s.inputSystem, s.inputZone)
+                                             : std::string("; gradi sessagesimali")));
+  lines.push_back("/Coordinate Output: " + SystemName(s.outputSystem) +
+                  (s.outputKind == kKindPlane
+                       ? "; metri;  fuso richiesto:  " + OutputZoneName(s.outputSystem, s.outputZone)
+                       : std::string("; gradi sessagesimali")));
+  if (l.heights) {
+    lines.push_back(l.globalGeoid == 1 ? "/Quote in metri (geoidiche sul modello globale)" : "/Quote in metri");
+  } else {
+    lines.push_back("/");
+  }
+  const std::size_t rule = l.heights ? (l.zoneColumn ? 87 : 80) : (l.zoneColumn ? 67 : 60);
+  lines.push_back("/" + std::string(rule, '='));
+  std::string titles = "/Numero" + std::string(7, ' ') + CoordinateTitle(s.inputKind, 1) + std::string(6, ' ') +
+                       CoordinateTitle(s.inputKind, 2);
+  if (l.heights) {
+    titles += std::string(4, ' ') + HeightTitle(s.inputSystem) + std::string(5, ' ') +
+              CoordinateTitle(s.outputKind, 1) + std::string(6, ' ') + CoordinateTitle(s.outputKind, 2) +
+              std::string(5, ' ') + HeightTitle(s.outputSystem);
+    if (l.zoneColumn) titles += std::string(2, ' ') + " Fuso";
+  } else {
+    titles += std::string(7, ' ') + CoordinateTitle(s.outputKind, 1) + std::string(10, ' ') +
+              CoordinateTitle(s.outputKind, 2);
+    if (l.zoneColumn) titles += std::string(6, ' ') + " Fuso";
+  }
+  lines.push_back(titles);
+  return lines;
+}
+
+std::vector<std::string> TextResultsPointLines(const ResultsLayout& l, const PointRecord& input,
+                                               const PointResult& r, char sep) {
+  const ConversionSelection& s = l.selection;
+  const Columns c = ColumnsFor(l.heights);
+  auto coordinate = [&](double v, int kind) {
+    return PadRight(FormatMask(v, kind == kKindPlane ? kPlaneValueMask : kPackedValueMask, sep), 11);
+  };
+  auto height = [&](double v) { return PadRight(FormatMask(v, kHeightValueMask, sep), 8); };
+
+  std::vector<std::string> lines{" " + input.id};
+  Field(lines, c.in1, coordinate(input.values[0], s.inputKind));
+  Field(lines, c.in2, coordinate(input.values[1], s.inputKind));
+  if (l.heights) Field(lines, c.inH, height(input.values[2]));
+  Field(lines, c.out1, r.outOfGrid ? std::string("Fuori Grig.") : coordinate(r.first, s.outputKind));
+  Field(lines, c.out2, r.outOfGrid ? std::string("Fuori Grig.") : coordinate(r.second, s.outputKind));
+  if (l.heights) Field(lines, c.outH, r.outOfGrid ? std::string("F. Grig.") : height(r.height));
+  if (l.zoneColumn) Field(lines, c.zone, ZoneText(l, r));
+  return lines;
+}
+
+std::unique_ptr<ResultsWriter> OpenTextResults(const std::string& path, const ResultsLayout& layout,
+                                               char decimalSeparator, std::string& error) {
+  auto writer = std::make_unique<TextResults>(path, layout, decimalSeparator);
+  if (!writer->ok()) {
+    error = writer->error();
+    return nullptr;
+  }
+  writer->Start();
+  return writer;
+}
+
+std::unique_ptr<ResultsWriter> OpenWorkbookResults(const std::string& path, const ResultsLayout& layout,
+                                                   bool identifiersFromText, std::string& error) {
+  auto book = WorkbookWriter::Create(path);
+  if (!book) {
+    error = "cannot create the workbook";
+    return nullptr;
+  }
+  auto writer = std::make_unique<WorkbookResults>(std::move(book), layout, identifiersFromText);
+  writer->Start();
+  return writer;
+}
+
+}  // namespace prisk
