@@ -1,0 +1,269 @@
+// Reading points from plain-text data files.
+
+#include "datafiles/plain_text_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace prisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlainTextReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prisk-reader-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes the bytes exactly as given and returns the file's path.
+  std::string WriteFile(const std::string& bytes, const std::string& name = "dati.txt") {
+    const std::string path = (dir_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+  }
+
+  ReadStatus Read(const std::string& bytes, PointLayout layout, std::size_t capacity = 50000) {
+    return ReadPlainTextPoints(WriteFile(bytes), layout, capacity, sink_, points_);
+  }
+
+  static Message FaultyLine(const char* line) {
+    return {MessageIcon::Information, "",
+            {"ERRORE NELLA LETTURA DELLE COORDINATE",
+             std::string("ALLA RIGA:    ") + line + "    DEL FILE DI INPUT"}};
+  }
+
+  fs::path dir_;
+  RecordingSink sink_;
+  std::vector<PointRecord> points_;
+};
+
+void ExpectMessage(const Message& actual, const Message& expected) {
+  EXPECT_EQ(actual.icon, expected.icon);
+  EXPECT_EQ(actual.title, expected.title);
+  EXPECT_EQ(actual.lines, expected.lines);
+}
+
+TEST_F(PlainTextReaderTest, BlanksTabsAndDecimalCommas) {
+  ASSERT_EQ(Read("  P12\t12,5   7.25\n", {2, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 1u);
+  EXPECT_EQ(points_[0].id, "P12");
+  EXPECT_EQ(points_[0].values[0], 12.5);
+  EXPECT_EQ(points_[0].values[1], 7.25);
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(PlainTextReaderTest, CommentsAndTheTabBeforeASlash) {
+  const std::string file =
+      "' intestazione\n"
+      "   / commento dopo tre blank\n"
+      "/NOME NORD EST\n"
+      "\t/abc 1 2\n"  // a tab first: a data line whose identifier is "/abc"
+      "'\n";
+  ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 1u);
+  EXPECT_EQ(points_[0].id, "/abc");
+  EXPECT_EQ(points_[0].lineNumber, 4);
+}
+
+TEST_F(PlainTextReaderTest, IdentifiersKeepTheirBytesWithCommasAsPoints) {
+  const std::string file =
+      "P1,A 1 2\n"
+      "ABCDEFGHIJKL 3 4\n"
+      "P\xE0\xB0 5 6\n";  // Windows-1252 bytes copied as they are
+  ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 3u);
+  EXPECT_EQ(points_[0].id, "P1.A");
+  EXPECT_EQ(points_[1].id, "ABCDEFGHIJKL");
+  EXPECT_EQ(points_[2].id, "P\xE0\xB0");
+}
+
+TEST_F(PlainTextReaderTest, FaultyLineCountsEveryPhysicalLine) {
+  const std::string file =
+      "' intestazione\n"
+      "/ colonne\n"
+      "\n"
+      "A 1 2\n"
+      "B 5\n"  // one number where two are due
+      "C 3 4\n";
+  ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  ExpectMessage(sink_.messages[0], FaultyLine(" 5"));
+  ASSERT_EQ(points_.size(), 2u);
+  EXPECT_EQ(points_[0].id, "A");
+  EXPECT_EQ(points_[0].lineNumber, 4);
+  EXPECT_EQ(points_[1].id, "C");  // the next good line takes the number
+  EXPECT_EQ(points_[1].lineNumber, 6);
+}
+
+TEST_F(PlainTextReaderTest, NumbersThatStartWithTextOrAreText) {
+  ASSERT_EQ(Read("P1 12abc abc 7 ignorato dopo\n", {3, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 1u);
+  EXPECT_EQ(points_[0].values[0], 12);
+  EXPECT_EQ(points_[0].values[1], 0);
+  EXPECT_EQ(points_[0].values[2], 7);
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(PlainTextReaderTest, AnyLineEndCountsOneLine) {
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"CR LF", "A 1 2\r\nB 1\r\n\r\nC 3 4\r\n"},
+      {"LF", "A 1 2\nB 1\n\nC 3 4\n"},
+      {"CR", "A 1 2\rB 1\r\rC 3 4\r"},
+      {"mixed, no final end", "A 1 2\r\nB 1\r\nC 3 4"},
+  };
+  for (const Case& c : cases) {
+    sink_.messages.clear();
+    ASSERT_EQ(Read(c.file, {2, false}), ReadStatus::Ok) << c.name;
+    ASSERT_EQ(points_.size(), 2u) << c.name;
+    EXPECT_EQ(points_[1].id, "C") << c.name;
+    EXPECT_EQ(points_[1].values[1], 4) << c.name;
+    ASSERT_EQ(sink_.messages.size(), 1u) << c.name;
+    ExpectMessage(sink_.messages[0], FaultyLine(" 2"));
+  }
+}
+
+TEST_F(PlainTextReaderTest, LongLineAndLineEndAcrossReads) {
+  // A first line longer than any read buffer, ended by CR LF split between
+  // two reads: still one line, and the faulty line after it is line 2.
+  const std::size_t mebibyte = 1 << 20;
+  std::string file = "A 1 2" + std::string(mebibyte - 1 - 5, ' ') + "\r\nB 7\r\nC 3 4\r\n";
+  ASSERT_EQ(file[mebibyte - 1], '\r');
+  ASSERT_EQ(file[mebibyte], '\n');
+  ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 2u);
+  EXPECT_EQ(points_[1].id, "C");
+  EXPECT_EQ(points_[1].lineNumber, 3);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  ExpectMessage(sink_.messages[0], FaultyLine(" 2"));
+
+  const std::string huge = "LUNGO 1 " + std::string(3 << 20, '9') + "\n";
+  ASSERT_EQ(Read(huge, {1, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 1u);
+  EXPECT_EQ(points_[0].id, "LUNGO");
+}
+
+TEST_F(PlainTextReaderTest, CapacityExceededKeepsNothingAndStatesTheLimit) {
+  const std::string file = "A 1 2\nB 3 4\nC 5 6\n";
+  ASSERT_EQ(Read(file, {2, false}, 3), ReadStatus::Ok);
+  EXPECT_EQ(points_.size(), 3u);
+  EXPECT_TRUE(sink_.messages.empty());
+
+  ASSERT_EQ(Read(file, {2, false}, 2), ReadStatus::OverCapacity);
+  EXPECT_TRUE(points_.empty());  // nothing a caller could write as if complete
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  ExpectMessage(sink_.messages[0], CapacityMessage(2));
+  EXPECT_EQ(sink_.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(CapacityMessage(50000).lines,
+            (std::vector<std::string>{"IL FILE DEI DATI CONTIENE PIU' DI  50000 PUNTI",
+                                      "IL PROGRAMMA NE ACCETTA AL MASSIMO  50000"}));
+}
+
+TEST_F(PlainTextReaderTest, CodeFieldRoundedHalfToEvenAndChecked) {
+  struct Case {
+    const char* token;
+    int code;  // -1: the line is dropped with a message
+  } cases[] = {
+      {"", 0},   {"0", 0},    {"3", 3},   {"2.5", 2},  {"1.5", 2},  {"0,5", 0},
+      {"3.4", 3}, {"3.5", -1}, {"4", -1},  {"-1", -1},  {"abc", 0}, {"-0.4", 0},
+  };
+  for (const Case& c : cases) {
+    sink_.messages.clear();
+    const std::string file = "' doppi\nP 1 2 3 4 " + std::string(c.token) + "\nQ 5 6 7 8 1\n";
+    ASSERT_EQ(Read(file, {4, true}), ReadStatus::Ok) << c.token;
+    if (c.code >= 0) {
+      ASSERT_EQ(points_.size(), 2u) << c.token;
+      EXPECT_EQ(points_[0].code, c.code) << c.token;
+      EXPECT_EQ(points_[0].values[3], 4) << c.token;
+      EXPECT_TRUE(sink_.messages.empty()) << c.token;
+    } else {
+      ASSERT_EQ(points_.size(), 1u) << c.token;
+      EXPECT_EQ(points_[0].id, "Q");
+      ASSERT_EQ(sink_.messages.size(), 1u) << c.token;
+      ExpectMessage(sink_.messages[0],
+                    {MessageIcon::Information, "",
+                     {"ERRORE NELLA LETTURA DEI DATI", "ALLA RIGA:     2    DEL FILE DI INPUT"}});
+    }
+  }
+}
+
+TEST_F(PlainTextReaderTest, StreamingReaderCountsItsPoints) {
+  const std::string path = WriteFile("' x\nA 1 2\nB\nC 3 4\n");
+  PlainTextPointReader reader(path, {2, false}, sink_);
+  ASSERT_TRUE(reader.ok());
+  PointRecord point;
+  std::vector<std::string> ids;
+  while (reader.Next(point)) ids.push_back(point.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(reader.pointsRead(), 2);
+  EXPECT_FALSE(reader.failed());
+  EXPECT_FALSE(reader.Next(point));
+}
+
+TEST_F(PlainTextReaderTest, MissingFileOrFolderCannotBeOpened) {
+  for (const std::string& path : {(dir_ / "manca.txt").string(), dir_.string()}) {
+    sink_.messages.clear();
+    points_.push_back({});
+    EXPECT_EQ(ReadPlainTextPoints(path, {2, false}, 10, sink_, points_), ReadStatus::CannotOpen);
+    EXPECT_TRUE(points_.empty());
+    ASSERT_EQ(sink_.messages.size(), 1u);
+    EXPECT_EQ(sink_.messages[0].icon, MessageIcon::Warning);
+    ASSERT_GE(sink_.messages[0].lines.size(), 2u);
+    EXPECT_EQ(sink_.messages[0].lines[1], path);
+  }
+}
+
+TEST(SplitToken, TokenBeforeTheFirstBlankAndTrimmedRest) {
+  struct Case {
+    const char* text;
+    const char* token;
+    const char* rest;
+  } cases[] = {
+      {"P1   12.5 7", "P1", "12.5 7"},
+      {"P1", "P1", ""},
+      {"P1 ", "P1", ""},
+      {" P1", "", "P1"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const SplitResult r = SplitToken(c.text);
+    EXPECT_EQ(r.token, c.token) << c.text;
+    EXPECT_EQ(r.rest, c.rest) << c.text;
+  }
+}
+
+TEST(ParseNumber, LeadingNumberOrZero) {
+  struct Case {
+    const char* token;
+    double value;
+  } cases[] = {
+      {"12abc", 12},      {"abc", 0},         {"1.5D3", 1500},     {"1.5d-3", 0.0015},
+      {"-2.5E2", -250},   {"+7", 7},          {".5", 0.5},         {"5.", 5},
+      {"1E", 1},          {"1E+", 1},         {"-", 0},            {".", 0},
+      {"4517.3456", 4517.3456}, {"1.5D3x", 1500}, {"--1", 0},       {"12.3.4", 12.3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.token), c.value) << c.token;
+}
+
+TEST(FileBaseName, NameWithoutFolderAndLastExtension) {
+  EXPECT_EQ(FileBaseName("C:\\dati\\rilievo.2009.txt"), "rilievo.2009");
+  EXPECT_EQ(FileBaseName("/home/rossi/rilievo.2009.txt"), "rilievo.2009");
+  EXPECT_EQ(FileBaseName("/home/ros.si/rilievo"), "rilievo");
+  EXPECT_EQ(FileBaseName("punti.txt"), "punti");
+}
+
+}  // namespace
+}  // namespace prisk
