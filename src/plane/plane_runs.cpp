@@ -1,0 +1,200 @@
+#include "plane/plane_runs.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
+#include "datafiles/text_encoding.hpp"
+#include "datafiles/text_file.hpp"
+#include "datafiles/workbook.hpp"
+#include "plane/plane_report.hpp"
+#include "shell/paths.hpp"
+
+namespace prisk {
+namespace {
+
+// Reads the data file of the chosen kind into records.
+bool ReadPoints(const std::string& path, FileKind kind, PointLayout layout, std::size_t capacity, char sep,
+                MessageSink& sink, std::vector<PointRecord>& points) {
+  const ReadStatus status = kind == FileKind::Ascii
+                                ? ReadPlainTextPoints(path, layout, capacity, sink, points)
+                                : ReadWorkbookPoints(path, layout, capacity, sep, sink, points);
+  return status == ReadStatus::Ok;
+}
+
+// Saves a workbook filled by `fill`; false after the file error.
+template <typename Fill>
+bool SaveWorkbook(const std::string& path, MessageSink& sink, Fill fill) {
+  std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(path);
+  if (!book) {
+    sink.Show(FileErrorMessage(FileAction::Create, path));
+    return false;
+  }
+  fill(*book);
+  std::string error;
+  if (!book->Save(error)) {
+    sink.Show(WorkbookErrorMessage(error));
+    return false;
+  }
+  return true;
+}
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<DoublePoint>& table,
+                        PlaneEstimate& estimate, MessageSink& sink) {
+  // Checks, in the order of the window.
+  if (rq.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+    return false;
+  }
+  if (rq.reportPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+    return false;
+  }
+  if (rq.parameterPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I PARAMETRI"});
+    return false;
+  }
+  if (SameFile(rq.reportPath, rq.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
+    return false;
+  }
+  if (SameFile(rq.parameterPath, rq.reportPath)) {
+    sink.Warning({"IL FILE DEI RISULTATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
+    return false;
+  }
+  if (SameFile(rq.parameterPath, rq.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
+    return false;
+  }
+
+  // Reading: identifier, N, E, N', E' and the flag.
+  std::vector<PointRecord> records;
+  if (!ReadPoints(rq.dataPath, rq.kind, PointLayout{4, true}, rq.capacity, rq.decimalSeparator, sink,
+                  records)) {
+    return false;
+  }
+  table.clear();
+  table.reserve(records.size());
+  for (PointRecord& r : records) {
+    table.push_back(DoublePoint{std::move(r.id), r.values[0], r.values[1], r.values[2], r.values[3], r.code});
+  }
+
+  PlaneEstimate est;
+  if (!EstimatePlaneParameters(table, rq.variant, rq.decimalSeparator, sink, est)) return false;
+
+  const PlaneFileNames names{FileBaseName(rq.dataPath), FileBaseName(rq.reportPath),
+                             FileBaseName(rq.parameterPath)};
+  // The report first, then the parameter file; a run that cannot write the
+  // second takes the first back, so that no run leaves half of its output.
+  bool written;
+  if (rq.kind == FileKind::Ascii) {
+    written = WriteTextLines(rq.reportPath, PlaneReportLines(table, est, names, rq.decimalSeparator), sink);
+    if (written) {
+      written = WriteTextLines(rq.parameterPath, PlaneParameterLines(est, rq.decimalSeparator), sink);
+      if (!written) RemoveQuietly(rq.reportPath);
+    }
+  } else {
+    written = SaveWorkbook(rq.reportPath, sink, [&](WorkbookWriter& book) {
+      FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator);
+    });
+    if (written) {
+      written = SaveWorkbook(rq.parameterPath, sink,
+                             [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); });
+      if (!written) RemoveQuietly(rq.reportPath);
+    }
+  }
+  if (!written) return false;
+  estimate = std::move(est);
+  return true;
+}
+
+Message PlaneEstimationSummary(const PlaneEstimate& est) {
+  Message m;
+  m.icon = MessageIcon::Information;
+  m.lines = {"PROCEDURA TERMINATA CON SUCCESSO",
+             "CALCOLATI:  " + NumberText(est.nPar) + "  PARAMETRI",
+             "PUNTI DOPPI:  " + NumberText(static_cast<double>(est.nRead)),
+             "VINCOLI:         " + NumberText(static_cast<double>(est.nEq)),
+             "RIDONDANZA: " + NumberText(static_cast<double>(est.Redundancy()))};
+  return m;
+}
+
+bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameterSet& set, MessageSink& sink,
+                         long& pointCount, const ProgressCallback& progress) {
+  pointCount = 0;
+  if (rq.parameterPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI PARAMETRI "});
+    return false;
+  }
+  if (!set.Valid()) {
+    sink.Warning({"NON SONO STATI LETTI  ", "PARAMETRI VALIDI"});
+    return false;
+  }
+  if (rq.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+    return false;
+  }
+  if (rq.resultsPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+    return false;
+  }
+  if (SameFile(rq.resultsPath, rq.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
+    return false;
+  }
+  if (SameFile(rq.parameterPath, rq.resultsPath)) {
+    sink.Warning({"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+    return false;
+  }
+  if (SameFile(rq.parameterPath, rq.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+    return false;
+  }
+
+  std::vector<PointRecord> points;
+  if (!ReadPoints(rq.dataPath, rq.kind, PointLayout{2, false}, rq.capacity, rq.decimalSeparator, sink,
+                  points)) {
+    return false;
+  }
+  if (points.empty()) {
+    sink.Error({"ERRORE NELLA LETTURA DELLE COORDINATE"});
+    return false;
+  }
+  std::vector<PlanePoint> arrival(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    arrival[i] = ApplyPlaneParameters(set, points[i].values[0], points[i].values[1]);
+  }
+  const PlaneResultsNames names{FileBaseName(rq.parameterPath), FileBaseName(rq.dataPath),
+                                FileBaseName(rq.resultsPath)};
+  bool written;
+  if (rq.kind == FileKind::Ascii) {
+    written = WritePlaneResultsText(rq.resultsPath, set, points, arrival, names, rq.decimalSeparator, sink,
+                                    progress);
+  } else {
+    written = SaveWorkbook(rq.resultsPath, sink, [&](WorkbookWriter& book) {
+      FillPlaneResultsWorkbook(book, set, points, arrival, names, rq.decimalSeparator, progress);
+    });
+  }
+  if (!written) return false;
+  pointCount = static_cast<long>(points.size());
+  return true;
+}
+
+Message PlaneApplicationSummary(const PlaneParameterSet& set, long pointCount, bool countTextIsCp1252) {
+  const std::string count = countTextIsCp1252 ? Cp1252ToUtf8(set.countText) : set.countText;
+  Message m;
+  m.icon = MessageIcon::Information;
+  m.lines = {"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  " + count + "  PARAMETRI",
+             "A:  " + NumberText(static_cast<double>(pointCount)) + "  PUNTI"};
+  return m;
+}
+
+}  // namespace prisk

@@ -1,0 +1,60 @@
+#pragma once
+// One run of each plane tool, from the checks of the chosen files to the
+// written files: what "Esegui" does in ca_piane and Ap_piane and what the
+// command line's plane-estimate and plane-apply do.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "datafiles/file_kind.hpp"
+#include "plane/plane_adjustment.hpp"
+#include "plane/plane_application.hpp"
+#include "shell/messages.hpp"
+
+namespace prisk {
+
+struct PlaneEstimationRequest {
+  std::string dataPath;
+  std::string reportPath;
+  std::string parameterPath;
+  FileKind kind = FileKind::Excel;
+  PlaneVariant variant = PlaneVariant::Similarity;
+  char decimalSeparator = '.';
+  std::size_t capacity = kPlaneEstimationCapacity;  // double points; SIZE_MAX for none
+};
+
+// Checks the three paths (missing, equal), reads the double points into
+// `table` (replaced), estimates and writes the report, then the parameter
+// file. Every failure shows its message and returns false with nothing
+// written. On true the caller fills its display and shows
+// PlaneEstimationSummary.
+bool RunPlaneEstimation(const PlaneEstimationRequest& request, std::vector<DoublePoint>& table,
+                        PlaneEstimate& estimate, MessageSink& sink);
+
+// "PROCEDURA TERMINATA CON SUCCESSO" with parameters, double points,
+// equations and redundancy.
+Message PlaneEstimationSummary(const PlaneEstimate& estimate);
+
+struct PlaneApplicationRequest {
+  std::string parameterPath;
+  std::string dataPath;
+  std::string resultsPath;
+  FileKind kind = FileKind::Excel;
+  char decimalSeparator = '.';
+  std::size_t capacity = kPlaneApplicationCapacity;  // points; SIZE_MAX for none
+};
+
+// Checks the paths and the parameters, reads the points, applies the set and
+// writes the results file (progress after each point written). Every failure
+// shows its message and returns false with nothing written. On true
+// `pointCount` is the number of points and the caller shows
+// PlaneApplicationSummary.
+bool RunPlaneApplication(const PlaneApplicationRequest& request, const PlaneParameterSet& set,
+                         MessageSink& sink, long& pointCount, const ProgressCallback& progress = {});
+
+// "PROCEDURA TERMINATA CON SUCCESSO" / "APPLICATI:  n  PARAMETRI" / "A:  n  PUNTI".
+// countTextIsCp1252: the count text came from a plain-text file.
+Message PlaneApplicationSummary(const PlaneParameterSet& set, long pointCount, bool countTextIsCp1252);
+
+}  // namespace prisk
