@@ -1,0 +1,180 @@
+// Paths of chosen files: display, sameness, preparation of outputs, and the
+// user's decimal separator.
+
+#include "shell/paths.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace prisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShortenPathForDisplay, WholeUpToTheLimitShortenedPastIt) {
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    std::string shown;
+  } cases[] = {
+      // 70 characters: whole; 71: head, marker, tail from its first separator.
+      {"C:\\Users\\rossi\\Documenti\\rilievi\\2009\\cantiere_nord\\risultati_fina.txt", 70,
+       "C:\\Users\\rossi\\Documenti\\rilievi\\2009\\cantiere_nord\\risultati_fina.txt"},
+      {"C:\\Users\\rossi\\Documenti\\rilievi\\2009\\cantiere_nord\\risultati_final.txt", 70,
+       "C:\\ ...  ... \\rossi\\Documenti\\rilievi\\2009\\cantiere_nord\\risultati_final.txt"},
+      // The conversion window's limit: 55 whole, 56 shortened.
+      {"C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fin.txt", 55,
+       "C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fin.txt"},
+      {"C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fini.txt", 55,
+       "C:\\ ...  ... \\2009\\cantiere_nord\\gennaio\\risultati_fini.txt"},
+      // "/" separates as "\" does.
+      {"/home/rossi/Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt", 70,
+       "/ ...  ... /Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt"},
+      // Characters, not bytes: 70 characters in 71 bytes are shown whole.
+      {"C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt", 70,
+       "C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShortenPathForDisplay(c.path, c.limit), c.shown) << c.path;
+}
+
+TEST(ShortenPathForDisplay, NoSeparatorKeepsTheLastCharactersWhole) {
+  std::string name;
+  for (int i = 0; i < 60; ++i) name += "\xC3\xA8";  // "è" sixty times, no separator
+  std::string tail;
+  for (int i = 0; i < 53; ++i) tail += "\xC3\xA8";
+  EXPECT_EQ(ShortenPathForDisplay(name, 55), " ...  ... " + tail);
+}
+
+class PathsOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prisk-paths-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Touch(const std::string& name) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << "x\r\n";
+    return p.string();
+  }
+
+  fs::path dir_;
+  RecordingSink sink_;
+};
+
+TEST_F(PathsOnDisk, SameFileByCapitalsOrOnDisk) {
+  const std::string a = Touch("dati.txt");
+  const std::string b = Touch("altro.txt");
+  fs::create_symlink(a, dir_ / "collegamento.txt");
+  EXPECT_TRUE(SameFile("C:\\Rilievi\\Dati.TXT", "c:\\rilievi\\dati.txt"));  // need not exist
+  EXPECT_FALSE(SameFile("C:\\Rilievi\\dati.txt", "C:\\Rilievi\\dati2.txt"));
+  EXPECT_TRUE(SameFile(a, (dir_ / "collegamento.txt").string()));
+  EXPECT_TRUE(SameFile(a, (dir_ / "." / "dati.txt").string()));
+  EXPECT_FALSE(SameFile(a, b));
+  EXPECT_FALSE(SameFile(a, (dir_ / "manca.txt").string()));
+}
+
+TEST_F(PathsOnDisk, PrepareOutputFileDeletesEvenAReadOnlyFile) {
+  const std::string readOnly = Touch("risultati.txt");
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_TRUE(PrepareOutputFile(readOnly, sink_));
+  EXPECT_FALSE(fs::exists(readOnly));
+
+  const std::string fresh = (dir_ / "nuovo.txt").string();
+  EXPECT_TRUE(PrepareOutputFile(fresh, sink_));
+  EXPECT_FALSE(fs::exists(fresh));  // created and deleted again: the run creates it anew
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
+TEST_F(PathsOnDisk, PrepareOutputFileReportsWhatItCannotCreate) {
+  const std::string inMissingFolder = (dir_ / "non_esiste" / "risultati.txt").string();
+  const std::string folder = dir_.string();
+  for (const std::string& path : {inMissingFolder, folder}) {
+    sink_.messages.clear();
+    EXPECT_FALSE(PrepareOutputFile(path, sink_)) << path;
+    ASSERT_EQ(sink_.messages.size(), 1u) << path;
+    EXPECT_EQ(sink_.messages[0].icon, MessageIcon::Warning);
+    ASSERT_GE(sink_.messages[0].lines.size(), 2u);
+    EXPECT_EQ(sink_.messages[0].lines[0], "IMPOSSIBILE CREARE IL FILE");
+    EXPECT_EQ(sink_.messages[0].lines[1], path);
+  }
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(DecimalSeparator, FromTheSystemsText) {
+  EXPECT_TRUE(DecimalSeparatorIsCommaFrom(","));
+  EXPECT_TRUE(DecimalSeparatorIsCommaFrom(",x"));
+  EXPECT_FALSE(DecimalSeparatorIsCommaFrom("."));
+  EXPECT_FALSE(DecimalSeparatorIsCommaFrom(";"));
+  EXPECT_FALSE(DecimalSeparatorIsCommaFrom(""));
+}
+
+TEST(DecimalSeparator, FromTheLocaleName) {
+  struct Case {
+    const char* name;
+    char separator;
+  } cases[] = {
+      {"it_IT.UTF-8", ','}, {"it_IT", ','},      {"de_DE.UTF-8", ','}, {"fr_FR@euro", ','},
+      {"pt_BR.UTF-8", ','}, {"ru_RU.UTF-8", ','}, {"de_CH.UTF-8", '.'}, {"it_CH.UTF-8", '.'},
+      {"en_US.UTF-8", '.'}, {"en_GB", '.'},      {"C", '.'},           {"C.UTF-8", '.'},
+      {"POSIX", '.'},       {"", '.'},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecimalSeparatorForLocaleName(c.name), c.separator) << c.name;
+}
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DecimalSeparator, FromTheEnvironmentInPrecedenceOrder) {
+  struct Case {
+    const char* lcAll;
+    const char* lcNumeric;
+    const char* lang;
+    char separator;
+  } cases[] = {
+      {"it_IT.UTF-8", "en_US.UTF-8", "en_US.UTF-8", ','},
+      {"C", "it_IT.UTF-8", "it_IT.UTF-8", '.'},
+      {nullptr, "it_IT.UTF-8", "en_US.UTF-8", ','},
+      {"", "", "de_DE.UTF-8", ','},  // empty values do not count
+      {nullptr, nullptr, "en_US.UTF-8", '.'},
+      {nullptr, nullptr, nullptr, '.'},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv all("LC_ALL", c.lcAll);
+    ScopedEnv numeric("LC_NUMERIC", c.lcNumeric);
+    ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(DecimalSeparatorFromEnvironment(), c.separator)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
+}  // namespace
+}  // namespace prisk
