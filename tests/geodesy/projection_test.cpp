@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -344,9 +345,11 @@ TEST_P(ExactTransverseMercator, RoundTripWithinATenMillionthOfASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllZones, ExactTransverseMercator, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<ZoneFamily>& info) {
-                           std::string name = info.param.name;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                         [](const ::testing::TestParamInfo<ZoneFamily>& zoneInfo) {
+                           std::string name = zoneInfo.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
 
