@@ -90,4 +90,10 @@ bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
 // Every subcommand of the program, in the order of prisk3k-cli --help.
 std::vector<Subcommand> AllSubcommands();
 
+// The whole command line over a given subcommand table: args without the
+// program name; help and version go to out, messages and usage errors to err.
+// Returns the exit status. Main is RunProgram(argv, AllSubcommands(), cout, cerr).
+int RunProgram(std::vector<std::string> args, const std::vector<Subcommand>& subcommands,
+               std::ostream& out, std::ostream& err);
+
 }  // namespace prisk::cli

@@ -46,43 +46,52 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
-  const std::vector<Subcommand> subcommands = AllSubcommands();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+int RunProgram(std::vector<std::string> args, const std::vector<Subcommand>& subcommands,
+               std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    PrintHelp(std::cerr, subcommands);
+    PrintHelp(err, subcommands);
     return kExitUsage;
   }
   const std::string first = args.front();
   if (first == "--help" || first == "-h") {
-    PrintHelp(std::cout, subcommands);
+    PrintHelp(out, subcommands);
     return kExitOk;
   }
   if (first == "--version") {
-    std::cout << "prisk3k-cli " PRISK_VERSION "\n";
+    out << "prisk3k-cli " PRISK_VERSION "\n";
     return kExitOk;
   }
   const Subcommand* chosen = nullptr;
   for (const Subcommand& s : subcommands)
     if (s.name == first) chosen = &s;
   if (chosen == nullptr) {
-    std::cerr << "prisk3k-cli: unknown subcommand '" << first << "' (see prisk3k-cli --help)\n";
+    err << "prisk3k-cli: unknown subcommand '" << first << "' (see prisk3k-cli --help)\n";
     return kExitUsage;
   }
   args.erase(args.begin());
   if (AsksForHelp(args)) {
-    std::cout << chosen->usage;
-    if (chosen->usage.empty() || chosen->usage.back() != '\n') std::cout << '\n';
+    out << chosen->usage;
+    if (chosen->usage.empty() || chosen->usage.back() != '\n') out << '\n';
     return kExitOk;
   }
   CommonOptions common;
   std::string error;
-  if (!ExtractCommonOptions(args, common, error)) return UsageError(chosen->usage, error);
-  StreamSink sink(std::cerr);
-  std::cout.flush();
+  if (!ExtractCommonOptions(args, common, error)) {
+    err << "prisk3k-cli: " << error << '\n' << chosen->usage;
+    if (chosen->usage.empty() || chosen->usage.back() != '\n') err << '\n';
+    return kExitUsage;
+  }
+  StreamSink sink(err);
+  out.flush();
   const int status = chosen->run(args, common, sink);
-  std::cout.flush();
+  out.flush();
   return status;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  return RunProgram(std::move(args), AllSubcommands(), std::cout, std::cerr);
 }
 
 }  // namespace prisk::cli
