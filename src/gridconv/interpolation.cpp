@@ -32,11 +32,14 @@ GridRefusal ZeroCorner(const Cell& c) {
   return GridRefusal::None;
 }
 
-// A point exactly on the last row or column of nodes belongs to the cell
-// before it (its offset is then a whole step), so the edge nodes can be
-// reached without a cell beyond the grid.
+// A point on the last row or column of nodes belongs to the cell before it
+// (its offset is then a whole step), so the edge nodes can be reached without
+// a cell beyond the grid. "On" allows for the rounding of the corner and of
+// the top row (SexagesimalToDecimal's guard): 1e-9 degrees is 0.1 mm.
+constexpr double kOnNode = 1e-9;
+
 int StepBackOnEdge(int index, int last, double offset, double step) {
-  if (index == last && std::fabs(offset - index * step) <= 1e-12) return index - 1;
+  if (index == last && std::fabs(offset - index * step) <= kOnNode) return index - 1;
   return index;
 }
 
@@ -75,7 +78,9 @@ GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) 
   int col = static_cast<int>(std::floor(east));
   // Row `row + 1` is the southern side of the cell: on the southern row of
   // nodes the cell is the one above it.
-  if (row + 1 == g.geoidRows() && std::fabs(g.geoidTopLat - lat - row * kGeoidStep) <= 1e-12) --row;
+  if (row + 1 == g.geoidRows() && std::fabs(g.geoidTopLat - lat - row * kGeoidStep) <= kOnNode) {
+    --row;
+  }
   col = StepBackOnEdge(col, g.geoidColumns - 1, lon - g.geoLon0, kGeoidStep);
   cell.sw = 1 + g.geoidColumns * (row + 1) + col;
   cell.se = cell.sw + 1;

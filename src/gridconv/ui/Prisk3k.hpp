@@ -1,11 +1,32 @@
 #pragma once
-// The conversion window: reference systems, grid portion file, keyboard or file input.
-// The frame (file kind, file buttons, example window, "Esegui"/"Esci") comes
+// The conversion window: input and output reference systems, coordinate kinds
+// and zones, the grid portion browser with the working-zone panel, keyboard
+// conversion of one point or batch conversion of a point file.
+//
+// The window only applies what the core decides: the lists, captions and
+// visibility rules come from gridconv/selection.hpp, the loading of a grid
+// portion from gridconv/grid_portion.hpp, the conversion of a typed point from
+// ConvertKeyboardPoint and the batch from RunBatch. The frame (file kind,
+// file buttons, example window, "Esegui"/"Esci", progress bar, messages) comes
 // from ToolWindow.
 
+#include <QString>
+
+#include "gridconv/grid_portion.hpp"
+#include "gridconv/selection.hpp"
 #include "shell/ui/tool_window.hpp"
 
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
 namespace prisk {
+
+class CoordinateEntry;
+class ZonePanel;
 
 class Prisk3k : public ToolWindow {
   Q_OBJECT
@@ -13,9 +34,93 @@ class Prisk3k : public ToolWindow {
  public:
   explicit Prisk3k(QWidget* parent = nullptr);
 
+  // The folder the grid browser opens on: the shipped sample grids (beside
+  // the program in ../share/prisk3k/grids when installed, else the source
+  // tree's data/grids).
+  static QString ShippedGridFolder();
+
+  const ConversionSelection& selection() const { return selection_; }
+  const GridPortion& gridPortion() const { return grid_; }
+  ZonePanel* zonePanel() const { return zonePanel_; }
+  bool keyboardMode() const;
+
+  // "Esegui": the nothing-to-do rule, then the keyboard or the file conversion.
+  void Run();
+
+ protected:
+  void fileChosen(FileSlot& slot) override;
+
  private:
-  FileSlot* data_ = nullptr;  // "File dei dati" (Command4, path box Text10)
+  void BuildSystemFrames();
+  void BuildKeyboardFrame();
+
+  void OnInputSystemChosen(int index);
+  void OnInputKindChosen(int index);
+  void OnInputProjectionChosen(QComboBox* list, int index);
+  void OnOutputSystemChosen(int index);
+  void OnOutputKindChosen(int index);
+  void OnOutputProjectionChosen(QComboBox* list, int index);
+  void OnHeightsToggled(bool checked);
+  void OnModeChosen(bool keyboard);
+  void OnGridFilePicked(const QString& directory, const QString& name);
+
+  // Shows the family's projection list of a side (only when the kind is
+  // plane) and resets it to its first item.
+  void ShowInputProjectionList();
+  void ShowOutputProjectionList();
+  void ApplyPairRules(bool changedIsInput);
+  void ApplyInputLabels();
+  void ApplyOutputLabels();
+  void UpdateZoneBox();
+  void RefreshZoneLimits();
+  void ClearOutputBoxes();
+  void ClearInputBoxes();
+  // A grid usable for a conversion between different systems: a file picked
+  // in the list and loaded without fault.
+  bool GridUsable() const;
+
+  void RunKeyboard();
+  void RunFile();
+
+  ConversionSelection selection_;
+  GridPortion grid_;
+
+  FileSlot* data_ = nullptr;     // "File dei dati" (Command4, path box Text10)
   FileSlot* results_ = nullptr;  // "File dei risultati" (Command5, path box Text11)
+
+  QComboBox* inSystem_ = nullptr;
+  QComboBox* inKind_ = nullptr;
+  QComboBox* inProjection_[3] = {};  // Gauss-Boaga, UTM ED50, UTM/Fuso Italia ETRF
+  QLabel* inProjectionTitle_ = nullptr;
+  QComboBox* outSystem_ = nullptr;
+  QComboBox* outKind_ = nullptr;
+  QComboBox* outProjection_[3] = {};
+  QLabel* outProjectionTitle_ = nullptr;
+  QCheckBox* heights_ = nullptr;
+  QRadioButton* keyboard_ = nullptr;
+  QRadioButton* file_ = nullptr;
+
+  QGroupBox* keyboardFrame_ = nullptr;
+  QLabel* inCaption_ = nullptr;
+  QLabel* inFirstLabel_ = nullptr;
+  QLabel* inSecondLabel_ = nullptr;
+  CoordinateEntry* inFirst_ = nullptr;
+  CoordinateEntry* inSecond_ = nullptr;
+  CoordinateEntry* inHeight_ = nullptr;
+  QLabel* inHeightCaption_ = nullptr;
+  QLabel* inHeightSymbol_ = nullptr;
+  QLabel* outCaption_ = nullptr;
+  QLabel* outFirstLabel_ = nullptr;
+  QLabel* outSecondLabel_ = nullptr;
+  QLineEdit* outFirst_ = nullptr;
+  QLineEdit* outSecond_ = nullptr;
+  QLineEdit* outHeight_ = nullptr;
+  QLabel* outHeightCaption_ = nullptr;
+  QLabel* outHeightSymbol_ = nullptr;
+  QLabel* zoneBoxLabel_ = nullptr;
+  QLineEdit* zoneBox_ = nullptr;
+
+  ZonePanel* zonePanel_ = nullptr;
 };
 
 }  // namespace prisk

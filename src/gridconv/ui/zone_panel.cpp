@@ -57,7 +57,8 @@ const char* const kEpochTitles[4] = {"Griglia\nROMA40-ED50", "Griglia\nROMA40-ET
 
 }  // namespace
 
-ZonePanel::ZonePanel(MessageSink& sink, QWidget* parent) : QWidget(parent), sink_(sink) {
+ZonePanel::ZonePanel(std::function<MessageSink&()> sink, QWidget* parent)
+    : QWidget(parent), sink_(std::move(sink)) {
   setObjectName(QStringLiteral("Frame6"));
 
   drive_ = new QComboBox(this);
@@ -191,7 +192,7 @@ void ZonePanel::OnDriveChosen(int index) {
   const QString root = drive_->itemData(index).toString();
   const QStorageInfo volume(root);
   if (!volume.isValid() || !volume.isReady()) {
-    sink_.Error({"Unità non disponibile: " + root.toStdString()}, "Errore");
+    sink_().Error({"Unità non disponibile: " + root.toStdString()}, "Errore");
     const int back = drive_->findData(initialDrive_);
     if (back >= 0) drive_->setCurrentIndex(back);
     return;

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "gridconv/grid_portion.hpp"
 
@@ -41,7 +42,9 @@ class ZoneSketch : public QWidget {
 class ZonePanel : public QWidget {
   Q_OBJECT
  public:
-  ZonePanel(MessageSink& sink, QWidget* parent = nullptr);
+  // sink: where the panel's messages go (looked up at each message, so that a
+  // window's sink may change after the panel is made).
+  ZonePanel(std::function<MessageSink&()> sink, QWidget* parent = nullptr);
 
   // Opens the browser on `directory` (its volume selected in the drive list,
   // the directory current in the tree, its grid files listed).
@@ -72,7 +75,7 @@ class ZonePanel : public QWidget {
   void FillFiles();
   void SetDetailsVisible(bool visible);
 
-  MessageSink& sink_;
+  std::function<MessageSink&()> sink_;
   QString directory_;
   QString initialDrive_;
   bool picked_ = false;
