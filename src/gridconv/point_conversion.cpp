@@ -196,10 +196,12 @@ KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPort
     lon = SexagesimalToDecimal(v2);
   }
   if (s.inputSystem == 0) lon += RomeMeridianDegrees();
-  if (!(lat >= 34 && lat <= 49)) {
+  // The limits are read like typed angles, so that a typed 49 (which
+  // SexagesimalToDecimal's guard makes 49.000000000028) is accepted.
+  if (!(lat >= SexagesimalToDecimal(34) && lat <= SexagesimalToDecimal(49))) {
     return refuse(Warn({"VALORE DI LATITUDINE", "NON CONSENTITO"}), EntryBox::First);
   }
-  if (!(lon >= 5 && lon <= 20)) {
+  if (!(lon >= SexagesimalToDecimal(5) && lon <= SexagesimalToDecimal(20))) {
     return refuse(Warn({"VALORE DI LONGITUDINE", "NON CONSENTITO"}), EntryBox::Second);
   }
   if (!(h >= -1000 && h <= 20000)) return heightRefused();
