@@ -277,10 +277,10 @@ void FillPlaneResultsWorkbook(WorkbookWriter& book, const PlaneParameterSet& set
   book.WriteText(4, 2, names.results);
   book.WriteText(6, 1, "Parametri: " + set.countText);
   const std::vector<std::string> params = PlaneParameterNames(set.variant);
+  for (std::size_t i = 0; i < params.size(); ++i) book.WriteText(6, static_cast<int>(i) + 2, params[i]);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int column = static_cast<int>(i) + 2;
     const std::string& name = params[i];
-    book.WriteText(6, column, name);
     if (name == "R") {
       book.WriteText(7, column, PlaneParameterDisplay(set, name, sep));
     } else if (comma) {
