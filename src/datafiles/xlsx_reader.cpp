@@ -53,20 +53,25 @@ class ZipArchive {
   zip_t* zip_ = nullptr;
 };
 
-// The local part of an expat name "uri|local" (or of a name with no namespace).
+// The local part of a name "prefix:local" (or of a name with no prefix). The
+// parts use few namespaces and never two for one local name that matters
+// here, so the prefix is simply dropped: "x:c", "c" and "main:c" are cells.
 std::string_view LocalName(const XML_Char* name) {
   std::string_view n(name);
-  const auto bar = n.rfind('|');
-  return bar == std::string_view::npos ? n : n.substr(bar + 1);
+  const auto colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
 // The value of the attribute with local name `local`; `qualified` asks for
-// one with a namespace (r:id), otherwise one without (r, t, s).
+// one with a prefix (r:id), otherwise one without (r, t, s).
 const char* Attribute(const XML_Char** atts, std::string_view local, bool qualified = false) {
   for (int i = 0; atts[i]; i += 2) {
     const std::string_view n(atts[i]);
-    const bool hasNs = n.find('|') != std::string_view::npos;
-    if (hasNs == qualified && LocalName(atts[i]) == local) return atts[i + 1];
+    const auto colon = n.rfind(':');
+    if ((colon != std::string_view::npos) == qualified &&
+        (colon == std::string_view::npos ? n : n.substr(colon + 1)) == local) {
+      return atts[i + 1];
+    }
   }
   return nullptr;
 }
@@ -85,7 +90,7 @@ class XmlHandler {
 bool ParsePart(const ZipArchive& zip, const std::string& name, XmlHandler& handler) {
   zip_file_t* file = zip_fopen(zip.get(), name.c_str(), ZIP_FL_NOCASE);
   if (!file) return false;
-  XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+  XML_Parser parser = XML_ParserCreate(nullptr);
   XML_SetUserData(parser, &handler);
   XML_SetElementHandler(
       parser,

@@ -216,18 +216,27 @@ class XlsxWriter : public WorkbookWriter {
     bool ok = false;
     if (zip_file_t* f = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
       std::vector<char> buf(1 << 16);
-      char tail[2] = {0, 0};  // the last two characters of the previous block
+      // "<c " opens a cell; the last two bytes of a block are carried over
+      // so that a tag split between blocks is found too.
+      std::size_t carried = 0;
       ok = true;
       while (true) {
-        const zip_int64_t got = zip_fread(f, buf.data(), buf.size());
+        const zip_int64_t got = zip_fread(f, buf.data() + carried, buf.size() - carried);
         if (got < 0) ok = false;
         if (got <= 0) break;
-        for (zip_int64_t i = 0; i < got; ++i) {
-          const char c = buf[static_cast<std::size_t>(i)];
-          if (c == ' ' && tail[1] == 'c' && tail[0] == '<') ++found;
-          tail[0] = tail[1];
-          tail[1] = c;
+        const char* p = buf.data();
+        const char* end = buf.data() + carried + static_cast<std::size_t>(got);
+        while (end - p >= 3) {
+          p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p - 2)));
+          if (!p) {
+            p = end - 2;
+            break;
+          }
+          if (p[1] == 'c' && p[2] == ' ') ++found;
+          ++p;
         }
+        carried = static_cast<std::size_t>(end - p);
+        std::memmove(buf.data(), p, carried);
       }
       zip_fclose(f);
     }
