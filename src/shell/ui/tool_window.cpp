@@ -169,6 +169,7 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   for (const QString& line : setup_.heading) {
     QLabel* label = MakeLabel(line, ArialFont(18, true), kHeadingBlue, this);
     label->setAlignment(Qt::AlignHCenter);
+    label->setObjectName(QStringLiteral("LabelHeading%1").arg(heading_.size() + 1));
     heading_.push_back(label);
     outer->addWidget(label);
   }

@@ -1,0 +1,416 @@
+// The behaviour every tool window shares: the file kind, the file dialogs and
+// their filters, the path boxes, the output files made ready or refused, the
+// example window, the comma typed as a point.
+
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "shell/ui/example_window.hpp"
+#include "window_fixture.hpp"
+
+using namespace prisk;
+using namespace prisk::testing;
+
+namespace {
+
+// A Windows-style path of exactly `length` characters ending in "\rilievo.txt".
+QString PathOfLength(int length) {
+  const QString head = "C:\\Lavori\\";
+  const QString tail = "\\rilievo.txt";
+  QString middle;
+  for (int i = 0; middle.size() < length - head.size() - tail.size(); ++i)
+    middle += (i % 9 == 8) ? QChar('\\') : QChar('a' + i % 26);
+  return head + middle + tail;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QPushButton* Button(QWidget* w, const char* name) {
+  auto* b = w->findChild<QPushButton*>(name);
+  if (b == nullptr) qFatal("no button %s in %s", name, qPrintable(w->objectName()));
+  return b;
+}
+
+QLineEdit* Box(QWidget* w, const char* name) {
+  auto* b = w->findChild<QLineEdit*>(name);
+  if (b == nullptr) qFatal("no box %s in %s", name, qPrintable(w->objectName()));
+  return b;
+}
+
+}  // namespace
+
+class ToolWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  RecordingSink recorder_;
+  DialogStandIn dialogs_;
+
+ private slots:
+  void initTestCase() {
+    QtMessageSink::setRecorder(&recorder_);
+    dialogs_.install();
+  }
+  void cleanupTestCase() {
+    QtMessageSink::setRecorder(nullptr);
+    ToolWindow::setFileDialogProvider({});
+  }
+  void init() {
+    recorder_.messages.clear();
+    dialogs_.answers.clear();
+    dialogs_.requests.clear();
+  }
+
+  void sharedControls_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("heading");
+    QTest::newRow("Prisk3k") << "Prisk3k" << QStringList{"Conversione", "Sistemi"};
+    QTest::newRow("ca_spaz") << "ca_spaz" << QStringList{"Calcolo Parametri Spaziali"};
+    QTest::newRow("Ap_spaz") << "Ap_spaz" << QStringList{"Applicazione Parametri Spaziali"};
+    QTest::newRow("ca_piane") << "ca_piane" << QStringList{"Calcolo Parametri Piani"};
+    QTest::newRow("Ap_piane") << "Ap_piane" << QStringList{"Applicazione Parametri Piani"};
+  }
+  void sharedControls() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, heading);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    QCOMPARE(w->objectName(), window);
+    for (int i = 0; i < heading.size(); ++i) {
+      auto* label = w->findChild<QLabel*>(QString("LabelHeading%1").arg(i + 1));
+      QVERIFY(label != nullptr);
+      QCOMPARE(label->text(), heading[i]);
+    }
+    QVERIFY(w->findChild<QLabel*>(QString("LabelHeading%1").arg(heading.size() + 1)) == nullptr);
+    QCOMPARE(Button(w.get(), "Option4(0)")->text(), QString("MS-Excel"));
+    QCOMPARE(Button(w.get(), "Option4(1)")->text(), QString("Ascii"));
+    QVERIFY(Button(w.get(), "Option4(0)")->isChecked());
+    QVERIFY(!Button(w.get(), "Option4(1)")->isChecked());
+    QCOMPARE(w->fileKind(), FileKind::Excel);
+    QCOMPARE(Button(w.get(), "Command1")->text(), QString("Esegui"));
+    QCOMPARE(Button(w.get(), "Command2")->text(), QString("Esci"));
+    QCOMPARE(Button(w.get(), "Command3")->text(), QString("Esempio file dati"));
+    QVERIFY(!w->progressBar()->isVisible());
+    QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+  }
+
+  // At the limit the path is shown whole; one character more and it is
+  // shortened, while the window keeps the whole path.
+  void pathDisplay_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("ca_spaz data") << "ca_spaz" << "Command4" << "Text10" << 70;
+    QTest::newRow("ca_spaz parameters") << "ca_spaz" << "Command6" << "Text12" << 70;
+    QTest::newRow("Ap_spaz results") << "Ap_spaz" << "Command5" << "Text11" << 70;
+    QTest::newRow("ca_piane report") << "ca_piane" << "Command5" << "Text11" << 70;
+    QTest::newRow("Ap_piane parameters") << "Ap_piane" << "Command6" << "Text12" << 70;
+    QTest::newRow("Prisk3k data") << "Prisk3k" << "Command4" << "Text10" << 55;
+    QTest::newRow("Prisk3k results") << "Prisk3k" << "Command5" << "Text11" << 55;
+  }
+  void pathDisplay() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(int, limit);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    FileSlot* slot = w->fileSlot(button);
+    QVERIFY(slot != nullptr);
+    QCOMPARE(slot->box->objectName(), box);
+    QVERIFY(slot->box->isReadOnly());
+
+    const QString whole = PathOfLength(limit);
+    QCOMPARE(whole.size(), limit);
+    w->setSlotPath(*slot, whole.toStdString());
+    QCOMPARE(slot->box->text(), whole);
+
+    const QString longer = PathOfLength(limit + 1);
+    w->setSlotPath(*slot, longer.toStdString());
+    const QString shown = slot->box->text();
+    QVERIFY2(shown != longer, qPrintable(shown));
+    QVERIFY2(shown.startsWith("C:\\ ...  ... \\"), qPrintable(shown));
+    QVERIFY2(shown.endsWith("\\rilievo.txt"), qPrintable(shown));
+    QVERIFY(longer.endsWith(shown.mid(QString("C:\\ ...  ... ").size())));
+    QCOMPARE(QString::fromStdString(slot->path), longer);
+  }
+
+  // The dialog of each role offers the filters of the selected kind.
+  void dialogFilters_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("ascii");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("suffix");
+    const QStringList excelOpen{"Excel (*.xls *.xlsx)"};
+    const QStringList excelSave{"Excel (*.xlsx)", "Excel (*.xls)"};
+    QTest::newRow("data, Excel") << "ca_spaz" << "Command4" << false << false << excelOpen << "";
+    QTest::newRow("data, Ascii") << "ca_spaz" << "Command4" << true << false
+                                 << QStringList{"Ascii (*.*)"} << "";
+    QTest::newRow("report, Excel") << "ca_spaz" << "Command5" << false << true << excelSave << "xlsx";
+    QTest::newRow("report, Ascii") << "ca_spaz" << "Command5" << true << true
+                                   << QStringList{"Ascii (*.txt)"} << "txt";
+    QTest::newRow("parameters read, Excel") << "Ap_spaz" << "Command6" << false << false
+                                            << excelOpen << "";
+    QTest::newRow("parameters read, Ascii") << "Ap_piane" << "Command6" << true << false
+                                            << QStringList{"Ascii (*.txt)"} << "";
+    QTest::newRow("conversion results, Excel") << "Prisk3k" << "Command5" << false << true
+                                               << excelSave << "xlsx";
+  }
+  void dialogFilters() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(bool, ascii);
+    QFETCH(bool, save);
+    QFETCH(QStringList, filters);
+    QFETCH(QString, suffix);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    if (ascii) QTest::mouseClick(Button(w.get(), "Option4(1)"), Qt::LeftButton);
+    QTest::mouseClick(Button(w.get(), qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(dialogs_.requests.size(), size_t(1));
+    const FileDialogRequest& r = dialogs_.requests.front();
+    QCOMPARE(r.save, save);
+    QCOMPARE(r.filters, filters);
+    QCOMPARE(r.defaultSuffix, suffix);
+  }
+
+  // Cancelling: an input button empties its box, an output button leaves its
+  // box as it was; both leave the window without a file for that button.
+  void cancelledDialog_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("boxEmptied");
+    QTest::newRow("data file") << "ca_spaz" << "Command4" << true;
+    QTest::newRow("parameter file read") << "Ap_spaz" << "Command6" << true;
+    QTest::newRow("report file") << "ca_piane" << "Command5" << false;
+    QTest::newRow("conversion results") << "Prisk3k" << "Command5" << false;
+  }
+  void cancelledDialog() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(bool, boxEmptied);
+    QTemporaryDir dir;
+    const QString previous = dir.filePath("scelto.txt");
+    WriteFile(previous, "kept\r\n");
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    FileSlot* slot = w->fileSlot(button);
+    w->setSlotPath(*slot, previous.toStdString());
+    QTest::mouseClick(slot->button, Qt::LeftButton);  // no answer queued: cancelled
+    QVERIFY(slot->path.empty());
+    QCOMPARE(slot->box->text().isEmpty(), boxEmptied);
+    QCOMPARE(ReadFile(previous), QByteArray("kept\r\n"));
+    QVERIFY(recorder_.messages.empty());
+  }
+
+  // A chosen output file is deleted at once in the spatial and plane windows
+  // (a run creates it anew), even a read-only one; never in the conversion
+  // window.
+  void chosenOutputPrepared_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("ca_spaz report") << "ca_spaz" << "Command5" << false << true;
+    QTest::newRow("ca_spaz parameters, read-only") << "ca_spaz" << "Command6" << true << true;
+    QTest::newRow("Ap_spaz results") << "Ap_spaz" << "Command5" << false << true;
+    QTest::newRow("ca_piane parameters") << "ca_piane" << "Command6" << false << true;
+    QTest::newRow("Ap_piane results, read-only") << "Ap_piane" << "Command5" << true << true;
+    QTest::newRow("Prisk3k results") << "Prisk3k" << "Command5" << false << false;
+  }
+  void chosenOutputPrepared() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, deleted);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("risultati.txt");
+    WriteFile(out, "old\r\n");
+    if (readOnly) QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    FileSlot* slot = w->fileSlot(button);
+    dialogs_.answers.push_back(out);
+    QTest::mouseClick(slot->button, Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(slot->path), out);
+    QVERIFY(!slot->box->text().isEmpty());
+    QCOMPARE(!QFile::exists(out), deleted);
+    QVERIFY(recorder_.messages.empty());
+  }
+
+  // Choosing as output one of the window's input files is refused at once with
+  // the window's message, and the input file is left untouched.
+  void outputEqualToInputRefused_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("upperCase");
+    QTest::addColumn<QStringList>("message");
+    QTest::newRow("ca_spaz report = data")
+        << "ca_spaz" << "Command4" << "Command5" << false
+        << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
+    QTest::newRow("ca_spaz parameters = data, other capitals")
+        << "ca_spaz" << "Command4" << "Command6" << true
+        << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"};
+    QTest::newRow("ca_piane report = data")
+        << "ca_piane" << "Command4" << "Command5" << false
+        << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
+    QTest::newRow("Ap_spaz results = parameter file")
+        << "Ap_spaz" << "Command6" << "Command5" << false
+        << QStringList{"IL FILE DEI PARAMETRI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
+    QTest::newRow("Ap_piane results = data")
+        << "Ap_piane" << "Command4" << "Command5" << false
+        << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
+    QTest::newRow("Prisk3k results = data")
+        << "Prisk3k" << "Command4" << "Command5" << false
+        << QStringList{"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
+  }
+  void outputEqualToInputRefused() {
+    QFETCH(QString, window);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(bool, upperCase);
+    QFETCH(QStringList, message);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("dati.txt");
+    const QByteArray contents = "' punti\r\nP1 41.5 12.3 10.0\r\n";
+    WriteFile(in, contents);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    dialogs_.answers.push_back(in);
+    QTest::mouseClick(Button(w.get(), qPrintable(input)), Qt::LeftButton);
+    QCOMPARE(QString::fromStdString(w->fileSlot(input)->path), in);
+
+    dialogs_.answers.push_back(upperCase ? in.toUpper() : in);
+    FileSlot* out = w->fileSlot(output);
+    QTest::mouseClick(out->button, Qt::LeftButton);
+    QCOMPARE(ReadFile(in), contents);
+    QVERIFY(out->path.empty());
+    QVERIFY(out->box->text().isEmpty());
+    QCOMPARE(recorder_.messages.size(), size_t(1));
+    QCOMPARE(recorder_.messages[0].icon, MessageIcon::Warning);
+    QStringList lines;
+    for (const std::string& l : recorder_.messages[0].lines) lines << QString::fromStdString(l);
+    QCOMPARE(lines, message);
+    // The input choice stands.
+    QCOMPARE(QString::fromStdString(w->fileSlot(input)->path), in);
+  }
+
+  // Choosing a kind empties the path boxes and forgets the paths.
+  void kindChangeForgetsPaths_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Prisk3k") << "Prisk3k";
+    QTest::newRow("ca_spaz") << "ca_spaz";
+    QTest::newRow("Ap_piane") << "Ap_piane";
+  }
+  void kindChangeForgetsPaths() {
+    QFETCH(QString, window);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    for (const auto& slot : w->fileSlots()) w->setSlotPath(*slot, "C:\\dati\\punti.txt");
+    QTest::mouseClick(Button(w.get(), "Option4(1)"), Qt::LeftButton);
+    QCOMPARE(w->fileKind(), FileKind::Ascii);
+    QVERIFY(Button(w.get(), "Option4(1)")->isChecked());
+    QVERIFY(!Button(w.get(), "Option4(0)")->isChecked());
+    for (const auto& slot : w->fileSlots()) {
+      QVERIFY(slot->path.empty());
+      QVERIFY(slot->box->text().isEmpty());
+    }
+  }
+
+  // "Esempio file dati" shows one example window of the selected kind however
+  // often it is pressed.
+  void oneExampleWindow_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("excel");
+    QTest::addColumn<QString>("ascii");
+    QTest::newRow("Prisk3k") << "Prisk3k" << "es_prisk_ex" << "es_prisk_as";
+    QTest::newRow("ca_spaz") << "ca_spaz" << "es_ca_spaz_ex" << "es_ca_spaz_as";
+    QTest::newRow("Ap_spaz") << "Ap_spaz" << "es_ap_spaz_ex" << "es_ap_spaz_as";
+    QTest::newRow("ca_piane") << "ca_piane" << "es_ca_piane_ex" << "es_ca_piane_as";
+    QTest::newRow("Ap_piane") << "Ap_piane" << "es_ap_piane_ex" << "es_ap_piane_as";
+  }
+  void oneExampleWindow() {
+    QFETCH(QString, window);
+    QFETCH(QString, excel);
+    QFETCH(QString, ascii);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    w->show();
+    QPushButton* example = Button(w.get(), "Command3");
+    QTest::mouseClick(example, Qt::LeftButton);
+    QTest::mouseClick(example, Qt::LeftButton);
+    QTest::mouseClick(example, Qt::LeftButton);
+    QCOMPARE(VisibleWindowsNamed(excel), 1);
+    QCOMPARE(VisibleWindowsNamed(ascii), 0);
+    QPointer<ExampleWindow> first = w->exampleWindow(excel);
+    QVERIFY(first);
+
+    QTest::mouseClick(Button(w.get(), "Option4(1)"), Qt::LeftButton);
+    QTest::mouseClick(example, Qt::LeftButton);
+    QTest::mouseClick(example, Qt::LeftButton);
+    QCOMPARE(VisibleWindowsNamed(ascii), 1);
+
+    // "OK" closes the example window and nothing else.
+    QTest::mouseClick(Button(first, "Command1"), Qt::LeftButton);
+    FlushDeletes();
+    QVERIFY(first.isNull());
+    QCOMPARE(VisibleWindowsNamed(excel), 0);
+    QCOMPARE(VisibleWindowsNamed(ascii), 1);
+    QVERIFY(w->isVisible());
+
+    // Pressed again after "OK": a new one, still one.
+    QTest::mouseClick(Button(w.get(), "Option4(0)"), Qt::LeftButton);
+    QTest::mouseClick(example, Qt::LeftButton);
+    QCOMPARE(VisibleWindowsNamed(excel), 1);
+  }
+
+  // In the conversion window a typed comma reaches the field as a point; in
+  // the other windows keys reach their fields unchanged.
+  void commaTypedAsPoint_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Prisk3k") << "Prisk3k" << "12,5" << "12.5";
+    QTest::newRow("Prisk3k, several") << "Prisk3k" << "-0,1,2" << "-0.1.2";
+    QTest::newRow("Prisk3k, point stays") << "Prisk3k" << "41.53" << "41.53";
+    QTest::newRow("ca_spaz") << "ca_spaz" << "12,5" << "12,5";
+    QTest::newRow("Ap_piane") << "Ap_piane" << "12,5" << "12,5";
+  }
+  void commaTypedAsPoint() {
+    QFETCH(QString, window);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    // A field of the window's own, wherever the window puts it.
+    auto* field = new QLineEdit(w.get());
+    w->show();
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), shown);
+    // A field of another window is never touched.
+    QLineEdit outside;
+    outside.show();
+    QTest::keyClicks(&outside, "1,5");
+    QCOMPARE(outside.text(), QString("1,5"));
+  }
+};
+
+QTEST_MAIN(ToolWindowTest)
+#include "tool_window_test.moc"
