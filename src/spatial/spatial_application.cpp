@@ -116,7 +116,7 @@ void WriteSpatialResultsWorkbook(const SpatialResultsInput& in, WorkbookWriter& 
   book.WriteText(5, 2, set.countText);
   // With a decimal point the values are numbers; with a decimal comma they
   // are texts cut after 3 (4 for S in ppm) decimals, and the labels take "=".
-  const char* labels[] = {"", "Tx", "Ty", "Tz", "Rx", "Ry", "Rz", "S"};
+  const char* labels[] = {"Tx", "Ty", "Tz", "Rx", "Ry", "Rz", "S"};
   auto label = [&](int p) { return std::string(labels[p]) + (comma ? "=" : ""); };
   int row = 6;
   for (int p = kTx; p <= kTz; ++p, ++row) {

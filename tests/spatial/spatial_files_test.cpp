@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <variant>
-
 #include "spatial_test_support.hpp"
 
 namespace prisk {
@@ -20,29 +17,6 @@ void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::
   for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i)
     EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
 }
-
-// A workbook that keeps its cells, so that the tests read back what was
-// handed over as text and what as number.
-class CellBook : public WorkbookWriter {
- public:
-  using Cell = std::variant<std::string, double>;
-  void WriteText(int row, int column, std::string_view utf8) override { cells[{row, column}] = std::string(utf8); }
-  void WriteNumber(int row, int column, double value) override { cells[{row, column}] = value; }
-  bool Save(std::string&) override { return true; }
-  std::string Text(int row, int column) const {
-    auto it = cells.find({row, column});
-    if (it == cells.end()) return "<empty>";
-    if (const auto* t = std::get_if<std::string>(&it->second)) return *t;
-    return "<number>";
-  }
-  double Number(int row, int column) const {
-    auto it = cells.find({row, column});
-    if (it == cells.end() || !std::holds_alternative<double>(it->second)) return -999999;
-    return std::get<double>(it->second);
-  }
-  bool Has(int row, int column) const { return cells.count({row, column}) != 0; }
-  std::map<std::pair<int, int>, Cell> cells;
-};
 
 // Two double points and a hand-made 7-parameter result with its texts as the
 // adjustment formats them with a decimal comma.
@@ -295,7 +269,7 @@ TEST(SpatialReportWorkbook, CommaLocaleCutsTheTextsAfterTheirDecimals) {
   comma.e.parameters[kTx] = 87.12399;
   comma.e.eqm[kTx] = 0.0129;
   comma.e.parameters[kS] = 1.23456789e-6;
-  CellBook book;
+  test::CellBook book;
   WriteSpatialReportWorkbook(comma.input, book);
   const int r0 = 9 + 2;
   EXPECT_EQ(book.Text(r0, 1), "SOLUZIONE CON 7 PARAMETRI");
@@ -313,14 +287,14 @@ TEST(SpatialReportWorkbook, CommaLocaleCutsTheTextsAfterTheirDecimals) {
 
   Fixture point('.');
   point.e.valueText[kTx] = "87.124";
-  CellBook pointBook;
+  test::CellBook pointBook;
   WriteSpatialReportWorkbook(point.input, pointBook);
   EXPECT_EQ(pointBook.Text(r0 + 2, 2), "87.124");
 }
 
 TEST(SpatialReportWorkbook, CellsOfTheHeadingDataParametersAndResiduals) {
   Fixture f(',');
-  CellBook book;
+  test::CellBook book;
   WriteSpatialReportWorkbook(f.input, book);
   EXPECT_EQ(book.Text(1, 1), "RISULTATI DELLA TRASFORMAZIONE SPAZIALE");
   EXPECT_EQ(book.Text(2, 3), "doppi");
@@ -351,7 +325,7 @@ TEST(SpatialReportWorkbook, IsodeterminedRunsLeaveOutSigma0AndTheResiduals) {
   f.e.m = 3;
   f.e.isodetermined = true;
   f.e.residuals.clear();
-  CellBook book;
+  test::CellBook book;
   WriteSpatialReportWorkbook(f.input, book);
   const int r0 = 11;
   EXPECT_EQ(book.Text(r0 + 4, 1), "Tz =");

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "datafiles/workbook.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/ellipsoid.hpp"
 #include "geodesy/local_frame.hpp"
@@ -66,6 +69,29 @@ inline std::vector<std::string> ReadCrLfLines(const std::string& path) {
   }
   return lines;
 }
+
+// A workbook that keeps its cells, so that the tests read back what was
+// handed over as text and what as number.
+class CellBook : public WorkbookWriter {
+ public:
+  using Cell = std::variant<std::string, double>;
+  void WriteText(int row, int column, std::string_view utf8) override { cells[{row, column}] = std::string(utf8); }
+  void WriteNumber(int row, int column, double value) override { cells[{row, column}] = value; }
+  bool Save(std::string&) override { return true; }
+  std::string Text(int row, int column) const {
+    auto it = cells.find({row, column});
+    if (it == cells.end()) return "<empty>";
+    if (const auto* t = std::get_if<std::string>(&it->second)) return *t;
+    return "<number>";
+  }
+  double Number(int row, int column) const {
+    auto it = cells.find({row, column});
+    if (it == cells.end() || !std::holds_alternative<double>(it->second)) return -999999;
+    return std::get<double>(it->second);
+  }
+  bool Has(int row, int column) const { return cells.count({row, column}) != 0; }
+  std::map<std::pair<int, int>, Cell> cells;
+};
 
 inline Ellipsoid Named(int index) { return *EllipsoidByIndex(index); }
 
