@@ -277,7 +277,9 @@ void KeyboardTest::nothingToDo() {
   w.type("Text2", second);
   w.child<QPushButton>("Command1")->click();
   if (message.isEmpty()) {
-    QCOMPARE(w.texts(), std::vector<std::string>{});
+    // Zone warnings may follow (UTM 32 coordinates asked in UTM 33), the rule does not.
+    QVERIFY(!Has(w, "TRASFORMAZIONE NON NECESSARIA"));
+    QVERIFY(!Has(w, kNoGrid));
     QVERIFY(!w.text("Text7").isEmpty());
     QVERIFY(!w.text("Text8").isEmpty());
   } else {

@@ -288,7 +288,7 @@ void RulesTest::inputKindEmptiesTypedValues() {
   QCOMPARE(w.child<QLineEdit>("Text3")->toolTip(), QStringLiteral("Quota in metri"));
   // Plane values are shown with the metre mask.
   w.type("Text1", QStringLiteral("4650000.5"));
-  QCOMPARE(w.text("Text4"), QStringLiteral("4 650 000%1500").arg(w.window->decimalSeparator()));
+  QCOMPARE(w.text("Text4"), QStringLiteral("4 650 000.500").replace('.', w.window->decimalSeparator()));
 }
 
 void RulesTest::modes() {
