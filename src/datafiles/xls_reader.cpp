@@ -1,6 +1,7 @@
 // Reading the first worksheet of a legacy BIFF8 workbook (.xls) through
 // libfreexl, which parses the compound file and its cells when it opens it
-// and then answers each cell by row and column.
+// and then answers each cell by row and column. Formula cells, which
+// libfreexl leaves empty, give their stored results (xls_formulas.hpp).
 
 #include <freexl.h>
 
@@ -8,6 +9,7 @@
 
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
+#include "datafiles/xls_formulas.hpp"
 
 namespace prisk {
 namespace {
@@ -28,6 +30,8 @@ class XlsReader : public WorkbookReader {
     return freexl_worksheet_dimensions(handle_, &rows_, &columns_) == FREEXL_OK;
   }
 
+  XlsFormulaResults formulas;
+
   std::string CellText(int column, int row) const override {
     return CellValueText(Get(column, row));
   }
@@ -38,6 +42,16 @@ class XlsReader : public WorkbookReader {
  private:
   CellValue Get(int column, int row) const {
     CellValue v;
+    if (!formulas.empty() && column >= 1 && row >= 1) {
+      const auto it = formulas.find(XlsCellKey(static_cast<std::uint32_t>(row - 1),
+                                               static_cast<std::uint32_t>(column - 1)));
+      if (it != formulas.end()) {
+        v.kind = it->second.kind;
+        v.number = it->second.number;
+        v.text = it->second.text;
+        return v;
+      }
+    }
     if (column < 1 || row < 1 || static_cast<unsigned>(row) > rows_ ||
         static_cast<unsigned>(column) > columns_) {
       return v;
@@ -90,6 +104,7 @@ std::unique_ptr<WorkbookReader> OpenXlsWorkbook(const std::string& path, std::st
     error = WorkbookFailure(kNoFirstSheet, path);
     return nullptr;
   }
+  if (!ReadXlsFormulaResults(path, reader->formulas)) reader->formulas.clear();
   return reader;
 }
 

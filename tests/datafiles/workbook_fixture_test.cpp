@@ -51,7 +51,6 @@ const std::vector<CellCase> kPointsSheet = {
     {2, 5, " 42 ", true, 42},
     {3, 5, "9024691.356", true, 9024691.356},  // formula result
     {4, 5, "", true, 0},
-    {5, 5, "P1x", false, 0},                   // formula with a text result
     {1, 6, "", true, 0},
     {1, 7, "P7", false, 0},
     {30, 200, "", true, 0},  // past the used range
@@ -64,6 +63,9 @@ TEST_P(PointsFixture, CellsReadAsTheSpreadsheetProgramStoredThem) {
   const auto book = WorkbookReader::Open(Data(GetParam()), error);
   ASSERT_TRUE(book) << error;
   ExpectCells(*book, kPointsSheet);
+  // A formula with a text result: LibreOffice stores the text in .xlsx; in
+  // .xls it stores no result for it (a zero), so only .xlsx can be checked.
+  if (std::string(GetParam()).ends_with(".xlsx")) ExpectCells(*book, {{5, 5, "P1x", false, 0}});
 }
 
 TEST_P(PointsFixture, PointsStopAtTheFirstEmptyColumnA) {
