@@ -1,7 +1,105 @@
+// prisk3k-cli plane-estimate and plane-apply: the runs of ca_piane and
+// Ap_piane from the command line, with the same files and messages. The
+// command line has no capacity limit.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/cli.hpp"
+#include "app/cli_common.hpp"
+#include "datafiles/file_kind.hpp"
+#include "plane/plane_runs.hpp"
 
 namespace prisk::cli {
+namespace {
 
-std::vector<Subcommand> PlaneSubcommands() { return {}; }
+constexpr const char* kEstimateUsage =
+    "Usage: prisk3k-cli plane-estimate --variant V [OPTIONS] DATA REPORT PARAMETERS\n"
+    "\n"
+    "Estimates a plane transformation from the double points of DATA (identifier,\n"
+    "North and East in the departure system, North and East in the arrival system,\n"
+    "flag: 1 = used) and writes the report and the parameter file.\n"
+    "\n"
+    "  --variant V   0 rotation R; 1 translations Tn, Te; 2 Tn, Te and scale S;\n"
+    "                3 Tn, Te, R; 4 Tn, Te, R, S; 5 Tn, Te, R, Sn, Se\n"
+    "  --decimal-separator , | .   --kind ascii | excel   (see prisk3k-cli --help)\n";
+
+constexpr const char* kApplyUsage =
+    "Usage: prisk3k-cli plane-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
+    "\n"
+    "Applies the plane parameter file PARAMETERS (written by plane-estimate) to\n"
+    "the points of DATA (identifier, North, East) and writes RESULTS.\n"
+    "\n"
+    "  --decimal-separator , | .   --kind ascii | excel   (see prisk3k-cli --help)\n";
+
+FileKind KindFor(const CommonOptions& common, const std::string& dataPath) {
+  return common.kind ? *common.kind : FileKindForPath(dataPath);
+}
+
+int RunEstimate(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
+  ArgParser parser({"variant"});
+  if (!parser.Parse(args)) return UsageError(kEstimateUsage, parser.error());
+  if (parser.positional().size() != 3) {
+    return UsageError(kEstimateUsage, "three files expected: DATA REPORT PARAMETERS");
+  }
+  const std::optional<std::string> variantText = parser.Value("variant");
+  if (!variantText) return UsageError(kEstimateUsage, "--variant is required");
+  double number = -1;
+  PlaneVariant variant;
+  if (!ParseNumberArgument(*variantText, number) || number != static_cast<long>(number) ||
+      !PlaneVariantFromNumber(static_cast<long>(number), variant)) {
+    return UsageError(kEstimateUsage, "--variant must be 0, 1, 2, 3, 4 or 5");
+  }
+  PlaneEstimationRequest rq;
+  rq.dataPath = parser.positional()[0];
+  rq.reportPath = parser.positional()[1];
+  rq.parameterPath = parser.positional()[2];
+  rq.kind = KindFor(common, rq.dataPath);
+  rq.variant = variant;
+  rq.decimalSeparator = common.decimalSeparator;
+  rq.capacity = SIZE_MAX;
+  std::vector<DoublePoint> table;
+  PlaneEstimate estimate;
+  if (!RunPlaneEstimation(rq, table, estimate, sink)) return kExitMessage;
+  sink.Show(PlaneEstimationSummary(estimate));
+  return kExitOk;
+}
+
+int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
+  ArgParser parser({});
+  if (!parser.Parse(args)) return UsageError(kApplyUsage, parser.error());
+  if (parser.positional().size() != 3) {
+    return UsageError(kApplyUsage, "three files expected: PARAMETERS DATA RESULTS");
+  }
+  PlaneApplicationRequest rq;
+  rq.parameterPath = parser.positional()[0];
+  rq.dataPath = parser.positional()[1];
+  rq.resultsPath = parser.positional()[2];
+  rq.kind = KindFor(common, rq.dataPath);
+  rq.decimalSeparator = common.decimalSeparator;
+  rq.capacity = SIZE_MAX;
+  // The parameter file is read first, as the window reads it when chosen; a
+  // faulty one ends the run with its message.
+  PlaneParameterSet set;
+  if (!rq.parameterPath.empty() &&
+      !ReadPlaneParameters(rq.parameterPath, rq.kind, rq.decimalSeparator, sink, set)) {
+    return kExitMessage;
+  }
+  long count = 0;
+  if (!RunPlaneApplication(rq, set, sink, count)) return kExitMessage;
+  sink.Show(PlaneApplicationSummary(set, count, rq.kind == FileKind::Ascii));
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<Subcommand> PlaneSubcommands() {
+  return {
+      {"plane-estimate", "estimate a plane transformation (1 to 5 parameters) from double points",
+       kEstimateUsage, &RunEstimate},
+      {"plane-apply", "apply a plane parameter file to a file of points", kApplyUsage, &RunApply},
+  };
+}
 
 }  // namespace prisk::cli
