@@ -1,7 +1,139 @@
+// prisk3k-cli spatial-estimate and spatial-apply: the runs of the spatial
+// windows over files named on the command line, without their capacity.
+
+#include <optional>
+#include <string>
+
 #include "app/cli.hpp"
+#include "app/cli_common.hpp"
+#include "geodesy/ellipsoid.hpp"
+#include "spatial/spatial_runs.hpp"
 
 namespace prisk::cli {
+namespace {
 
-std::vector<Subcommand> SpatialSubcommands() { return {}; }
+constexpr const char* kEstimateUsage =
+    "Usage: prisk3k-cli spatial-estimate --parameters N --from ELLIPSOID --to ELLIPSOID\n"
+    "         [--from-a A --from-invf F] [--to-a A --to-invf F] [OPTIONS] DATA REPORT PARAMETERS\n"
+    "Estimates N (3 to 7) parameters of a spatial similarity from the double points of DATA\n"
+    "and writes the report and the parameter file.\n"
+    "  --parameters N     3 (Tx, Ty, Tz), 4 (+ S), 5 (+ Rz, S), 6 (+ Rx, Ry, Rz), 7 (all)\n"
+    "  --from, --to       departure and arrival ellipsoid: Bessel_1841, Clarke_1880, Krassovsky_1940,\n"
+    "                     Hayford, WGS84, GRS80 or Definito_dall'utente\n"
+    "  --from-a, --from-invf, --to-a, --to-invf\n"
+    "                     semi-major axis (m) and inverse flattening of a Definito_dall'utente ellipsoid\n"
+    "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
+    "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
+
+constexpr const char* kApplyUsage =
+    "Usage: prisk3k-cli spatial-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
+    "Applies a spatial parameter file to the points of DATA and writes RESULTS.\n"
+    "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
+    "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
+
+// The ellipsoid of --from or --to with its typed values, or a usage problem.
+struct EllipsoidChoice {
+  int index = -1;
+  std::optional<double> a;
+  std::optional<double> invF;
+  std::string problem;
+};
+
+EllipsoidChoice ParseEllipsoid(const ArgParser& parser, const std::string& option) {
+  EllipsoidChoice choice;
+  const std::optional<std::string> name = parser.Value(option);
+  if (!name) {
+    choice.problem = "--" + option + " is required";
+    return choice;
+  }
+  const std::optional<int> index = EllipsoidByName(*name);
+  if (!index) {
+    choice.problem = "unknown ellipsoid for --" + option + ": " + *name;
+    return choice;
+  }
+  choice.index = *index;
+  for (const auto& [suffix, target] : {std::pair<std::string, std::optional<double>*>{"-a", &choice.a},
+                                       std::pair<std::string, std::optional<double>*>{"-invf", &choice.invF}}) {
+    const std::optional<std::string> text = parser.Value(option + suffix);
+    if (!text) continue;
+    if (choice.index != kUserEllipsoidIndex) {
+      choice.problem = "--" + option + suffix + " goes only with --" + option + " Definito_dall'utente";
+      return choice;
+    }
+    double value = 0;
+    if (!ParseNumberArgument(*text, value)) {
+      choice.problem = "not a number for --" + option + suffix + ": " + *text;
+      return choice;
+    }
+    *target = value;
+  }
+  return choice;
+}
+
+int RunEstimate(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
+  ArgParser parser({"parameters", "from", "to", "from-a", "from-invf", "to-a", "to-invf"});
+  if (!parser.Parse(args)) return UsageError(kEstimateUsage, parser.error());
+  if (parser.positional().size() != 3)
+    return UsageError(kEstimateUsage, "three files expected: DATA REPORT PARAMETERS");
+  const std::optional<std::string> count = parser.Value("parameters");
+  if (!count) return UsageError(kEstimateUsage, "--parameters is required");
+  double n = 0;
+  if (!ParseNumberArgument(*count, n) || (n != 3 && n != 4 && n != 5 && n != 6 && n != 7))
+    return UsageError(kEstimateUsage, "--parameters must be 3, 4, 5, 6 or 7");
+  const EllipsoidChoice from = ParseEllipsoid(parser, "from");
+  if (!from.problem.empty()) return UsageError(kEstimateUsage, from.problem);
+  const EllipsoidChoice to = ParseEllipsoid(parser, "to");
+  if (!to.problem.empty()) return UsageError(kEstimateUsage, to.problem);
+
+  // The checks of a user-defined ellipsoid come first, departure then arrival.
+  const std::optional<Ellipsoid> departure = ChosenEllipsoid(true, from.index, from.a, from.invF, sink);
+  if (!departure) return kExitMessage;
+  const std::optional<Ellipsoid> arrival = ChosenEllipsoid(false, to.index, to.a, to.invF, sink);
+  if (!arrival) return kExitMessage;
+
+  SpatialEstimationRequest request;
+  request.dataPath = parser.positional()[0];
+  request.reportPath = parser.positional()[1];
+  request.parameterPath = parser.positional()[2];
+  request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
+  request.n = static_cast<int>(n);
+  request.departure = *departure;
+  request.arrival = *arrival;
+  request.decimalSeparator = common.decimalSeparator;
+  request.capacity = kNoCapacity;
+  SpatialEstimationResult result;
+  return RunSpatialEstimation(request, sink, result) ? kExitOk : kExitMessage;
+}
+
+int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
+  ArgParser parser(std::vector<std::string>{});
+  if (!parser.Parse(args)) return UsageError(kApplyUsage, parser.error());
+  if (parser.positional().size() != 3)
+    return UsageError(kApplyUsage, "three files expected: PARAMETERS DATA RESULTS");
+  SpatialApplicationRequest request;
+  request.parameterPath = parser.positional()[0];
+  request.dataPath = parser.positional()[1];
+  request.resultsPath = parser.positional()[2];
+  request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
+  request.decimalSeparator = common.decimalSeparator;
+  request.capacity = kNoCapacity;
+  // As in the window, the parameter file is read first; a faulty one has
+  // shown its message and the run stops there.
+  const std::optional<SpatialParameterSet> loaded =
+      ReadSpatialParameterFile(request.kind, request.parameterPath, request.decimalSeparator, sink);
+  if (!loaded) return kExitMessage;
+  std::vector<SpatialPoint> points;
+  return RunSpatialApplication(request, loaded, sink, points) ? kExitOk : kExitMessage;
+}
+
+}  // namespace
+
+std::vector<Subcommand> SpatialSubcommands() {
+  return {
+      {"spatial-estimate", "estimate 3 to 7 spatial parameters from double points", kEstimateUsage,
+       &RunEstimate},
+      {"spatial-apply", "apply a spatial parameter file to a file of points", kApplyUsage, &RunApply},
+  };
+}
 
 }  // namespace prisk::cli
