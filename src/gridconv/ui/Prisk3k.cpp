@@ -111,6 +111,9 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
 
   BuildKeyboardFrame();
   left->addWidget(keyboardFrame_);
+  // The file frame takes the keyboard frame's place in file mode.
+  bodyLayout()->removeWidget(filesFrame());
+  left->addWidget(filesFrame());
   left->addStretch(1);
 
   connect(inSystem_, &QComboBox::activated, this, &Prisk3k::OnInputSystemChosen);

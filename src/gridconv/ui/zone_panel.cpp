@@ -137,6 +137,11 @@ ZonePanel::ZonePanel(std::function<MessageSink&()> sink, QWidget* parent)
   }
   layout->addLayout(zone);
 
+  // The model reads folders in the background: keep the current one in view
+  // as its parents arrive.
+  connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (dirs_->currentIndex().isValid()) dirs_->scrollTo(dirs_->currentIndex());
+  });
   connect(drive_, &QComboBox::activated, this, &ZonePanel::OnDriveChosen);
   connect(dirs_, &QTreeView::clicked, this,
           [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
@@ -168,6 +173,7 @@ void ZonePanel::BrowseTo(const QString& directory) {
   }
   const QModelIndex index = dirModel_->index(path);
   if (index.isValid()) {
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dirs_->expand(up);
     dirs_->setCurrentIndex(index);
     dirs_->scrollTo(index);
   }
