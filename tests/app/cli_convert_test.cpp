@@ -1,0 +1,153 @@
+// prisk3k-cli convert and point, run in-process through the program's frame
+// with standard output and standard error captured.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/cli.hpp"
+#include "app/cli_common.hpp"
+
+namespace prisk::cli {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kGridData = std::string(PRISK_SOURCE_DIR) + "/tests/gridconv/data";
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+  CliRun r;
+  r.status = RunProgram(std::move(args), ConvertSubcommands(), out, err);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class CliConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("prisk_cli_convert_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(CliConvertTest, ConvertWritesTheSameFileAsTheWindow) {
+  const CliRun r = Cli({"convert", "--decimal-separator", ".", "--grid", kGridData + "/123456.GK2", "--from", "ETRF89",
+                     "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "plane", "--heights",
+                     kGridData + "/punti_etrf89_geo.txt", Out("r.txt")});
+  EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(ReadAll(Out("r.txt")), ReadAll(kGridData + "/risultati_etrf89_geo_roma40_piane.txt"));
+  EXPECT_NE(r.err.find("ERRORE NELLA LETTURA NELLA LATITUDINE\nALLA RIGA:     6    DEL FILE DI INPUT\n"),
+            std::string::npos);
+  EXPECT_NE(r.err.find("[information]\nPROCEDURA TERMINATA CON SUCCESSO:\nPUNTI TRATTATI:   6\n"
+                       "PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA:  2\n"),
+            std::string::npos);
+}
+
+TEST_F(CliConvertTest, ConvertFailuresAndUsageErrors) {
+  const std::string data = kGridData + "/punti_etrf89_geo.txt";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* inErr;
+  };
+  const Case cases[] = {
+      {"no grid between systems",
+       {"convert", "--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo", data, Out("r.txt")},
+       kExitMessage, "NESSUN FILE CONTENENTE PORZIONI DI GRIGLIA"},
+      {"faulty grid",
+       {"convert", "--grid", data, "--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo",
+        data, Out("r.txt")},
+       kExitMessage, "GRIGLIA NON VALIDA PER SOFTWARE DI TIPO K"},
+      {"unknown system",
+       {"convert", "--from", "WGS84", "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo", data, Out("r.txt")},
+       kExitUsage, "SYSTEM is ROMA40"},
+      {"Fuso Italia for ED50",
+       {"convert", "--from", "ED50", "--from-coords", "plane", "--from-zone", "4", "--to", "ED50", "--to-coords", "geo",
+        data, Out("r.txt")},
+       kExitUsage, "--from-zone 4"},
+      {"heights between ROMA40 and ED50",
+       {"convert", "--from", "ROMA40", "--from-coords", "geo", "--to", "ED50", "--to-coords", "geo", "--heights", data,
+        Out("r.txt")},
+       kExitUsage, "--heights"},
+      {"results missing",
+       {"convert", "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords", "plane", data},
+       kExitUsage, "DATA and RESULTS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun r = Cli(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Out("r.txt")));
+  }
+  // Within one system no grid is needed.
+  const CliRun same = Cli({"convert", "--decimal-separator", ",", "--from", "ETRF89", "--from-coords", "geo", "--to",
+                        "ETRF89", "--to-coords", "plane", "--to-zone", "1", data, Out("r.txt")});
+  EXPECT_EQ(same.status, kExitOk) << same.err;
+  const std::string text = ReadAll(Out("r.txt"));
+  EXPECT_NE(text.find("/Coordinate Output: ETRF89; metri;  fuso richiesto:  32\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" P1        44,06000000  11,06000000  4"), std::string::npos);
+  EXPECT_EQ(text.find("Epoca"), std::string::npos);
+}
+
+TEST_F(CliConvertTest, PointPrintsTheOutputBoxes) {
+  const std::string grid = kGridData + "/123456.GK2";
+  const CliRun plane = Cli({"point", "--decimal-separator", ".", "--from", "ETRF89", "--from-coords", "geo", "--to",
+                         "ETRF89", "--to-coords", "plane", "--", "45", "12.30"});
+  EXPECT_EQ(plane.status, kExitOk) << plane.err;
+  // Two coordinates and, for the automatic zone, the zone; no height.
+  std::istringstream lines(plane.out);
+  std::string north, east, zone, extra;
+  std::getline(lines, north);
+  std::getline(lines, east);
+  std::getline(lines, zone);
+  EXPECT_FALSE(std::getline(lines, extra));
+  EXPECT_EQ(zone, "33");
+  // 2.5 degrees west of the central meridian of UTM 33 (literal blanks of the mask kept).
+  EXPECT_EQ(east, " 302 961.672");
+  EXPECT_EQ(north.substr(0, 6), "4 985 ");
+
+  const CliRun heights = Cli({"point", "--decimal-separator", ",", "--grid", grid, "--from", "ETRF89", "--from-coords",
+                           "geo", "--to", "ROMA40", "--to-coords", "geo", "--heights", "--", "44.06", "11.06", "150"});
+  EXPECT_EQ(heights.status, kExitOk) << heights.err;
+  EXPECT_EQ(heights.out,
+            "44\xC2\xB0 05' 57,5053''\n-1\xC2\xB0 21' 07,7543''\n 103,062\n");
+  EXPECT_NE(heights.err.find("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE"), std::string::npos);
+
+  const CliRun outside = Cli({"point", "--grid", grid, "--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40",
+                           "--to-coords", "geo", "--", "44.15", "11.10"});
+  EXPECT_EQ(outside.status, kExitMessage);
+  EXPECT_TRUE(outside.out.empty());
+  EXPECT_NE(outside.err.find("[warning] Punto fuori Grigliato"), std::string::npos) << outside.err;
+
+  const CliRun notNumber = Cli({"point", "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords",
+                             "plane", "--", "45", "dodici"});
+  EXPECT_EQ(notNumber.status, kExitUsage);
+}
+
+}  // namespace
+}  // namespace prisk::cli
