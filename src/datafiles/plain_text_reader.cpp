@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -19,6 +25,54 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\r' && *p != '\n') ++p;
+  return p;
+}
+
+// Eight ASCII digits at once (little-endian byte order): whether the eight
+// bytes at p are all digits, and their value.
+[[gnu::always_inline]] inline bool EightDigits(const char* p, std::uint64_t& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if ((((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+       0x3333333333333333))
+    return false;
+  v -= 0x3030303030303030;
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+       (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+      32;
+  value = v;
+  return true;
+}
+
+// Appends the digits at s[i...] to significand; returns how many there were.
+[[gnu::always_inline]] inline std::size_t AccumulateDigits(const char* s, std::size_t n, std::size_t& i,
+                             std::uint64_t& significand) {
+  const std::size_t start = i;
+  std::uint64_t eight = 0;
+  while (n - i >= 8 && EightDigits(s + i, eight)) {
+    significand = significand * 100000000 + eight;
+    i += 8;
+  }
+  for (; i < n && IsDigit(s[i]); ++i) significand = significand * 10 + static_cast<unsigned>(s[i] - '0');
+  return i - start;
+}
 
 std::string LineText(long lineNumber) {
   return "ALLA RIGA:    " + NumberText(static_cast<double>(lineNumber)) + "    DEL FILE DI INPUT";
@@ -44,52 +98,88 @@ SplitResult SplitToken(std::string_view text) {
   return {text.substr(0, blank), rest};
 }
 
-double ParseNumber(std::string_view token) {
-  // Scan the longest prefix of the form [+-]digits[.digits][(E|D)[+-]digits].
-  const char* const s = token.data();
-  const std::size_t n = token.size();
+namespace {
+
+// ParseNumber over s[0, n); with commaIsPoint a ',' serves as the decimal
+// point too (the reader's lines, where every comma reads as a point).
+// *consumed (when given) is the length of the number read.
+double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint, std::size_t* consumed = nullptr) {
+  // Scan the longest prefix of the form [+-]digits[.digits][(E|D)[+-]digits],
+  // keeping the significant digits as an integer and the power of ten that
+  // scales them.
   std::size_t i = 0;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   const std::size_t mantissa = i;
+  std::uint64_t significand = 0;  // meaningful while significant <= 19
+  int significant = 0;
+  int scale = 0;
   std::size_t digits = 0;
-  while (i < n && IsDigit(s[i])) ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(s[i])) ++i, ++digits;
+  while (i < n && s[i] == '0') ++i, ++digits;
+  significant = static_cast<int>(AccumulateDigits(s, n, i, significand));
+  digits += static_cast<std::size_t>(significant);
+  std::size_t point = std::string_view::npos;
+  if (i < n && (s[i] == '.' || (commaIsPoint && s[i] == ','))) {
+    point = i++;
+    const std::size_t fracStart = i;
+    if (significant == 0)
+      while (i < n && s[i] == '0') ++i;
+    significant += static_cast<int>(AccumulateDigits(s, n, i, significand));
+    scale -= static_cast<int>(i - fracStart);
+    digits += i - fracStart;
   }
-  if (digits == 0) return 0;
+  if (digits == 0) {
+    if (consumed != nullptr) *consumed = 0;
+    return 0;
+  }
   std::size_t end = i;
-  char exponentMark = 0;
+  std::size_t mark = std::string_view::npos;
+  int exponent = 0;
   if (i < n && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
     std::size_t j = i + 1;
-    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    bool expNegative = false;
+    if (j < n && (s[j] == '+' || s[j] == '-')) expNegative = s[j++] == '-';
     const std::size_t expDigits = j;
-    while (j < n && IsDigit(s[j])) ++j;
+    for (; j < n && IsDigit(s[j]); ++j)
+      if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
     if (j > expDigits) {
-      exponentMark = s[i];
+      mark = i;
       end = j;
+      if (expNegative) exponent = -exponent;
     }
   }
+  if (consumed != nullptr) *consumed = end;
+  if (significant == 0) return negative ? -0.0 : 0.0;
 
-  double value = 0;
-  std::from_chars_result res{};
-  if (exponentMark == 'D' || exponentMark == 'd') {
-    // std::from_chars knows only "E": copy with the mark replaced.
-    std::string text(s + mantissa, end - mantissa);
-    text[i - mantissa] = 'e';
-    res = std::from_chars(text.data(), text.data() + text.size(), value);
-  } else {
-    res = std::from_chars(s + mantissa, s + end, value);
+  // Exact fast path: a significand below 2^53 and a power of ten up to 1e22
+  // are both exact doubles, so one multiplication or division rounds
+  // correctly (Clinger's fast path).
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int power = scale + exponent;
+  if (significant <= 15 && power >= -22 && power <= 22) {
+    const double m = static_cast<double>(significand);
+    const double value = power < 0 ? m / kPow10[-power] : m * kPow10[power];
+    return negative ? -value : value;
   }
+
+  // Longer numbers: std::from_chars, which knows only "." and "E".
+  std::string text(s + mantissa, end - mantissa);
+  if (point != std::string_view::npos) text[point - mantissa] = '.';
+  if (mark != std::string_view::npos) text[mark - mantissa] = 'e';
+  double value = 0;
+  const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
-    // Too large: infinity; too small: zero. The exponent's sign tells which.
-    const std::string_view expPart = token.substr(i, end - i);
-    const bool tiny = expPart.find('-') != std::string_view::npos;
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    // Too large: infinity; too small: zero.
+    value = power < 0 ? 0.0 : std::numeric_limits<double>::infinity();
   }
   return negative ? -value : value;
 }
+
+}  // namespace
+
+double ParseNumber(std::string_view token) { return ParseDecimal(token.data(), token.size(), false); }
 
 std::string FileBaseName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -155,15 +245,14 @@ bool PlainTextPointReader::NextLine(char*& begin, char*& end) {
     char* const data = buffer_.data();
     char* const start = data + begin_;
     char* const stop = data + end_;
-    if (!skipLineFeed_) {
-      for (char* p = start; p < stop; ++p) {
-        if (*p == '\n' || *p == '\r') {
-          skipLineFeed_ = *p == '\r';
-          begin = start;
-          end = p;
-          begin_ = static_cast<std::size_t>(p + 1 - data);
-          return true;
-        }
+    if (!skipLineFeed_ && begin_ < end_) {
+      char* const lineEnd = const_cast<char*>(FindLineEnd(start, stop));
+      if (lineEnd < stop) {
+        skipLineFeed_ = *lineEnd == '\r';
+        begin = start;
+        end = lineEnd;
+        begin_ = static_cast<std::size_t>(lineEnd + 1 - data);
+        return true;
       }
     }
     if (eof_) {
@@ -181,34 +270,47 @@ bool PlainTextPointReader::NextLine(char*& begin, char*& end) {
 }
 
 bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point) {
-  char* p = begin;
+  // Leading blanks (not tabs) go before the comment test: a tab before "/"
+  // makes a data line. Then tabs count as blanks and commas as points: the
+  // fields are the runs of characters between blanks and tabs.
+  const char* p = begin;
   while (p < end && *p == ' ') ++p;
   if (p == end) return false;
   if (*p == '/' || *p == '\'') return false;  // a comment line
-  for (char* q = p; q < end; ++q) {
-    if (*q == '\t')
-      *q = ' ';
-    else if (*q == ',')
-      *q = '.';
-  }
-  while (p < end && *p == ' ') ++p;
-  if (p == end) return false;
+  const auto isSeparator = [](char c) { return c == ' ' || c == '\t'; };
+  const auto skipSeparators = [&] {
+    while (p < end && isSeparator(*p)) ++p;
+  };
+  const auto token = [&] {
+    const char* start = p;
+    while (p < end && !isSeparator(*p)) ++p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+  };
 
-  SplitResult split = SplitToken(std::string_view(p, static_cast<std::size_t>(end - p)));
-  const std::string_view id = split.token;
+  skipSeparators();
+  if (p == end) return false;
+  const std::string_view id = token();
   std::array<double, kMaxNumericFields> values{};
   for (int f = 0; f < layout_.numericFields; ++f) {
-    split = SplitToken(split.rest);
-    if (split.token.empty()) {
+    skipSeparators();
+    if (p == end) {
       sink_.Information({"ERRORE NELLA LETTURA DELLE COORDINATE", LineText(lineNumber_)});
       return false;
     }
-    values[static_cast<std::size_t>(f)] = ParseNumber(split.token);
+    // The number ends before any separator: read it in place, then pass
+    // over whatever else its field holds ("12abc" is 12).
+    std::size_t used = 0;
+    values[static_cast<std::size_t>(f)] =
+        ParseDecimal(p, static_cast<std::size_t>(end - p), true, &used);
+    p += used;
+    token();
   }
   int code = 0;
   if (layout_.codeField) {
-    split = SplitToken(split.rest);
-    const double rounded = split.token.empty() ? 0.0 : RoundHalfEven(ParseNumber(split.token));
+    skipSeparators();
+    const std::string_view field = token();
+    const double rounded =
+        field.empty() ? 0.0 : RoundHalfEven(ParseDecimal(field.data(), field.size(), true));
     if (!(rounded >= 0 && rounded <= 3)) {
       sink_.Information({"ERRORE NELLA LETTURA DEI DATI", LineText(lineNumber_)});
       return false;
@@ -216,6 +318,7 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     code = static_cast<int>(rounded);
   }
   point.id.assign(id);
+  for (char& c : point.id) c = c == ',' ? '.' : c;
   point.values = values;
   point.code = code;
   point.lineNumber = lineNumber_;
