@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -256,6 +259,42 @@ TEST(ParseNumber, LeadingNumberOrZero) {
       {"4517.3456", 4517.3456}, {"1.5D3x", 1500}, {"--1", 0},       {"12.3.4", 12.3},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseNumber(c.token), c.value) << c.token;
+}
+
+TEST(ParseNumber, AgreesWithCorrectlyRoundedConversion) {
+  // Decimal texts of many magnitudes and lengths, short (exact fast path) and
+  // long (17 digits): the value must be the correctly rounded double.
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  char buf[64];
+  for (int k = 0; k < 20000; ++k) {
+    const double mantissa = static_cast<double>(next()) / static_cast<double>(1ULL << 53);
+    const double x = std::ldexp(mantissa, static_cast<int>(next() % 120) - 60);
+    const int precision = static_cast<int>(next() % 18);
+    const bool scientific = next() % 2 == 0;
+    const auto end = scientific
+                         ? std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision).ptr
+                         : std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, precision).ptr;
+    const std::string text(buf, end);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(ParseNumber(text), expected) << text;
+    ASSERT_EQ(ParseNumber("-" + text), -expected) << text;
+    std::string withD = text;
+    for (char& c : withD) c = c == 'e' ? 'D' : c;
+    ASSERT_EQ(ParseNumber(withD), expected) << withD;
+  }
+}
+
+TEST_F(PlainTextReaderTest, LongNumbersWithDecimalCommaReadExactly) {
+  ASSERT_EQ(Read("P 4512345,678901234 0,000123456789012345 1,5D-3\n", {3, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), 1u);
+  EXPECT_EQ(points_[0].values[0], 4512345.678901234);
+  EXPECT_EQ(points_[0].values[1], 0.000123456789012345);
+  EXPECT_EQ(points_[0].values[2], 0.0015);
 }
 
 TEST(FileBaseName, NameWithoutFolderAndLastExtension) {
