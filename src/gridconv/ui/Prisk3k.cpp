@@ -506,7 +506,10 @@ void Prisk3k::RunKeyboard() {
   switch (result.focus) {
     case EntryBox::First: inFirst_->Edit(); break;
     case EntryBox::Second: inSecond_->Edit(); break;
-    case EntryBox::Height: inHeight_->Edit(); break;
+    case EntryBox::Height:
+      inHeight_->show();  // a refused height is shown even when heights are not converted
+      inHeight_->Edit();
+      break;
     case EntryBox::None: break;
   }
 }

@@ -66,6 +66,7 @@ class KeyboardTest : public QObject {
   void planeInputZoneWarning_data();
   void planeInputZoneWarning();
   void displayClickEmptiesOutputs();
+  void enterMovesThroughTheEntries();
 };
 
 void KeyboardTest::pickedGridShowsItsZone() {
@@ -88,6 +89,13 @@ void KeyboardTest::pickedGridShowsItsZone() {
   QVERIFY(w.child<QLabel>("Label23")->text().endsWith(QStringLiteral(" km")));
   QVERIFY(!w.visible("Label29"));
   QVERIFY(!w.visible("Label27"));
+  // Plane limits follow the input system: Gauss-Boaga Est eastings (2 520 km
+  // false easting) for ROMA40, UTM 33 (500 km) for ETRF89.
+  const QString utmWest = w.child<QLabel>("Label25")->text();
+  w.choose("Combo1", QStringLiteral("ROMA40"));
+  const QString gbWest = w.child<QLabel>("Label25")->text();
+  QVERIFY2(gbWest.trimmed().startsWith(QStringLiteral("2 3")), qPrintable(gbWest));
+  QVERIFY2(utmWest.trimmed().startsWith(QStringLiteral("29")), qPrintable(utmWest));
   // A change of directory clears the panel but keeps the grid in memory.
   w.window->zonePanel()->BrowseTo(QDir::tempPath());
   QCOMPARE(w.child<QLabel>("Label21")->text(), QStringLiteral("non selezionata"));
@@ -449,6 +457,37 @@ void KeyboardTest::displayClickEmptiesOutputs() {
   QVERIFY(w.visible("Text1"));
   QVERIFY(!w.visible("Text4"));
   for (const char* box : {"Text7", "Text8", "Text9", "Text13"}) QVERIFY2(w.text(box).isEmpty(), box);
+}
+
+void KeyboardTest::enterMovesThroughTheEntries() {
+  ConversionWindow w;
+  QVERIFY(w.pickGrid(FixtureDir(), QStringLiteral("123456.GK1")));
+  w.window->show();
+  QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+  auto* first = w.child<QLineEdit>("Text1");
+  first->setFocus();
+  // A typed comma reaches the box as a point.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("42,06"));
+  QCOMPARE(first->text(), QStringLiteral("42.06"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(QApplication::focusWidget(), w.child("Text2"));
+  QCOMPARE(w.text("Text4"), Dec(w, "42° 06' 00.0000''"));  // the first box left shows its value
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.36"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(QApplication::focusWidget(), w.child("Command1"));
+  // With heights ticked the longitude leads to the height, and the height to "Esegui".
+  w.child<QCheckBox>("Check1")->setChecked(true);
+  QTest::mouseClick(w.child("Text5"), Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), w.child("Text2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(QApplication::focusWidget(), w.child("Text3"));
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("145,2"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(QApplication::focusWidget(), w.child("Command1"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(w.texts(), std::vector<std::string>{});
+  QCOMPARE(w.text("Text7"), Dec(w, "42° 05' 57.6500''"));
+  QCOMPARE(w.text("Text9").trimmed(), Dec(w, "100.000"));
 }
 
 QTEST_MAIN(KeyboardTest)
