@@ -71,10 +71,33 @@ void Run(benchmark::State& state, const char* extension) {
   std::filesystem::remove(path);
 }
 
+// The two halves apart, to see where the time goes.
+void RunWrite(benchmark::State& state, const char* extension) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string path = TempPath(extension);
+  for (auto _ : state) WriteRows(path, rows);
+  std::filesystem::remove(path);
+}
+void RunRead(benchmark::State& state, const char* extension) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string path = TempPath(extension);
+  WriteRows(path, rows);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadRows(path, rows));
+  std::filesystem::remove(path);
+}
+
 void BM_WriteThenReadXlsx(benchmark::State& state) { Run(state, ".xlsx"); }
 void BM_WriteThenReadXls(benchmark::State& state) { Run(state, ".xls"); }
+void BM_WriteXlsx(benchmark::State& state) { RunWrite(state, ".xlsx"); }
+void BM_ReadXlsx(benchmark::State& state) { RunRead(state, ".xlsx"); }
+void BM_WriteXls(benchmark::State& state) { RunWrite(state, ".xls"); }
+void BM_ReadXls(benchmark::State& state) { RunRead(state, ".xls"); }
 BENCHMARK(BM_WriteThenReadXlsx)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteThenReadXls)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteXlsx)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXlsx)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteXls)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadXls)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -135,6 +135,23 @@ TEST(XlsxStructure, SharedStringsWithRunsAndTheFirstSheetOfTheList) {
                      });
 }
 
+// Formula cells of a legacy workbook give the result stored with them; the
+// file keeps its small stream in the compound file's mini stream.
+TEST(XlsStructure, FormulaResultsOfEachKind) {
+  std::string error;
+  const auto book = WorkbookReader::Open(Data("formulas.xls"), error);
+  ASSERT_TRUE(book) << error;
+  ExpectCells(*book, {
+                         {1, 1, "4512345.678", true, 4512345.678},  // a plain number cell
+                         {2, 1, "2.5", true, 2.5},
+                         {3, 1, "testo€ là", false, 0},  // text continued in UTF-16
+                         {4, 1, "VERO", true, 1},
+                         {5, 1, "#DIV/0!", false, 0},
+                         {6, 1, "", true, 0},  // an empty text
+                         {1, 2, "", true, 0},
+                     });
+}
+
 struct BrokenCase {
   const char* file;
   const char* reason;

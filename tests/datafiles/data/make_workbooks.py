@@ -178,8 +178,76 @@ def broken():
             [("r1", T_SHEET, "worksheets/sheet1.xml")])
 
 
+def formulas_xls():
+    # A legacy workbook whose first sheet holds formula cells with each kind
+    # of stored result (number, text in a STRING record split by a CONTINUE
+    # record, boolean, error, empty text) beside a plain NUMBER cell. The
+    # stream is under 4096 bytes, so it lives in the compound file's mini
+    # stream.
+    import struct
+
+    def rec(kind, body):
+        return struct.pack("<HH", kind, len(body)) + body
+
+    def formula(row, col, value8):
+        # rw, col, ixfe, result, flags, chn, cce = 3, ptgInt 1
+        return rec(0x0006, struct.pack("<HHH", row, col, 15) + value8 +
+                   struct.pack("<HIH", 0, 0, 3) + b"\x1e\x01\x00")
+
+    special = lambda kind, byte: struct.pack("<BBBBBBH", kind, 0, byte, 0, 0, 0, 0xFFFF)
+    bof = lambda dt: rec(0x0809, struct.pack("<HHHHII", 0x0600, dt, 0x0DBB, 0x07CC, 0x41, 6))
+    font = rec(0x0031, struct.pack("<HHHHHBBBB", 200, 0, 0x7FFF, 400, 0, 0, 0, 0, 0) + b"\x05\x00Arial")
+    xf = lambda style: rec(0x00E0, struct.pack("<HHHHHIIH", 0, 0, 0xFFF5 if style else 1, 0x20, 0, 0, 0, 0x20C0))
+    globals_ = bof(5) + rec(0x0042, struct.pack("<H", 1200)) + font * 5
+    globals_ += b"".join(xf(i < 15) for i in range(16))
+    boundsheet = lambda pos, name: rec(0x0085, struct.pack("<IBBBB", pos, 0, 0, len(name), 0) + name)
+    size = len(globals_) + len(boundsheet(0, b"Formule")) + 4
+    globals_ += boundsheet(size, b"Formule") + rec(0x000A, b"")
+    sheet = bof(0x10) + rec(0x0200, struct.pack("<IIHHH", 0, 1, 0, 6, 0))
+    sheet += rec(0x0203, struct.pack("<HHHd", 0, 0, 15, 4512345.678))
+    sheet += formula(0, 1, struct.pack("<d", 2.5))
+    sheet += formula(0, 2, special(0, 0))
+    sheet += rec(0x0207, struct.pack("<HB", 9, 0) + b"testo")       # 5 of 9 characters,
+    sheet += rec(0x003C, b"\x01" + "€ là".encode("utf-16-le"))      # the rest in UTF-16
+    sheet += formula(0, 3, special(1, 1))
+    sheet += formula(0, 4, special(2, 0x07))
+    sheet += formula(0, 5, special(3, 0))
+    sheet += rec(0x000A, b"")
+    stream = globals_ + sheet
+    assert len(stream) < 4096
+
+    # Compound file: sector 0 mini FAT, 1 directory, 2.. mini stream, then FAT.
+    mini = stream + b"\0" * (-len(stream) % 64)
+    nmini = len(mini) // 64
+    mini_sectors = (len(mini) + 511) // 512
+    fat_sector = 2 + mini_sectors
+    minifat = b"".join(struct.pack("<I", i + 1 if i + 1 < nmini else 0xFFFFFFFE) for i in range(nmini))
+    minifat += b"\xff" * (512 - len(minifat))
+
+    def entry(name, kind, child, start, size):
+        n = name.encode("utf-16-le") + b"\0\0" if name else b""
+        return (n + b"\0" * (64 - len(n)) + struct.pack("<HBB", len(n), kind, 1) +
+                struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child) + b"\0" * 36 +
+                struct.pack("<III", start, size, 0))
+
+    directory = (entry("Root Entry", 5, 1, 2, len(mini)) + entry("Workbook", 2, 0xFFFFFFFF, 0, len(stream)) +
+                 entry("", 0, 0xFFFFFFFF, 0, 0) * 2)
+    fat = [0xFFFFFFFE, 0xFFFFFFFE]
+    fat += [2 + i + 1 if i + 1 < mini_sectors else 0xFFFFFFFE for i in range(mini_sectors)]
+    fat += [0xFFFFFFFD]
+    fat += [0xFFFFFFFF] * (128 - len(fat))
+    header = (b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + b"\0" * 16 +
+              struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6 +
+              struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, 0, 1, 0xFFFFFFFE, 0) +
+              struct.pack("<I", fat_sector) + b"\xff" * 4 * 108)
+    with open("formulas.xls", "wb") as out:
+        out.write(header + minifat + directory + mini + b"\0" * (-len(mini) % 512) +
+                  b"".join(struct.pack("<I", v) for v in fat))
+
+
 if __name__ == "__main__":
     fods()
     oddities()
     shared_rich()
     broken()
+    formulas_xls()
