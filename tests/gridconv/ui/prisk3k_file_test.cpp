@@ -79,9 +79,27 @@ void FileTest::plainTextResults() {
   ConversionWindow w;
   Prepare(w, true);
   ChooseFiles(w, data, results);
+  // The summary comes while the progress bar still shows the written points.
+  struct ProgressProbe : prisk::MessageSink {
+    ConversionWindow* w = nullptr;
+    bool visible = false;
+    int value = -1, maximum = -1;
+    void Show(const Message& m) override {
+      auto* bar = w->child<QProgressBar>("ProgressBar1");
+      visible = bar->isVisibleTo(w->window.get());
+      value = bar->value();
+      maximum = bar->maximum();
+      w->messages.Show(m);
+    }
+  } probe;
+  probe.w = &w;
+  w.window->setMessageSink(&probe);
   auto* run = w.child<QPushButton>("Command1");
   QVERIFY(run->isEnabled());
   run->click();
+  QVERIFY(probe.visible);
+  QCOMPARE(probe.maximum, 3);
+  QCOMPARE(probe.value, 3);
 
   QCOMPARE(w.messages.messages.size(), std::size_t{1});
   const Message& summary = w.messages.messages.front();

@@ -50,6 +50,7 @@ class KeyboardTest : public QObject {
 
  private slots:
   void pickedGridShowsItsZone();
+  void sheetZoneWithGlobalGeoid();
   void browserListsGridFilesInAnyCase();
   void startsOnTheShippedGrids();
   void conversions_data();
@@ -101,6 +102,34 @@ void KeyboardTest::pickedGridShowsItsZone() {
   QCOMPARE(w.child<QLabel>("Label21")->text(), QStringLiteral("non selezionata"));
   QVERIFY(!w.visible("Shape1"));
   QVERIFY(w.window->gridPortion().loaded());
+}
+
+// F0123.GK1: FOGLIO, corner 41° 30' N 13° E, LF line ends, geoid N = 47 m
+// from the global model.
+void KeyboardTest::sheetZoneWithGlobalGeoid() {
+  ConversionWindow w;
+  QVERIFY(w.pickGrid(FixtureDir(), QStringLiteral("F0123.GK1")));
+  QVERIFY(w.messages.messages.empty());
+  QCOMPARE(w.child<QLabel>("Label20")->text(), QStringLiteral("Foglio al 50.000 :"));
+  QCOMPARE(w.child<QLabel>("Label21")->text(), QStringLiteral("F0123"));
+  QCOMPARE(w.child<prisk::ZoneSketch>("Shape1")->shape(), prisk::ZoneSketch::Shape::Sheet);
+
+  w.child<QCheckBox>("Check1")->setChecked(true);
+  w.type("Text1", QStringLiteral("41.40"));
+  w.type("Text2", QStringLiteral("13.10"));
+  w.type("Text3", QStringLiteral("150"));
+  w.child<QPushButton>("Command1")->click();
+  QCOMPARE(w.texts(), std::vector<std::string>{"ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE"});
+  QCOMPARE(w.messages.messages.front().icon, MessageIcon::Information);
+  QCOMPARE(w.text("Text9").trimmed(), Dec(w, "103.000"));
+
+  // South of the sheet.
+  w.messages.messages.clear();
+  w.type("Text1", QStringLiteral("41.29"));
+  w.child<QPushButton>("Command1")->click();
+  QCOMPARE(w.messages.messages.size(), std::size_t{1});
+  QCOMPARE(w.messages.messages.front().lines.back(), std::string("relativo al foglio al 50.000 indicato"));
+  QVERIFY(w.text("Text9").isEmpty());
 }
 
 void KeyboardTest::browserListsGridFilesInAnyCase() {
