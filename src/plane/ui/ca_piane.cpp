@@ -1,5 +1,17 @@
 #include "plane/ui/ca_piane.hpp"
 
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "plane/plane_runs.hpp"
+
 namespace prisk {
 
 namespace {
@@ -17,16 +29,202 @@ ToolWindowSetup Setup() {
   setup.commaBecomesPoint = false;
   return setup;
 }
+
+// The rows of the "Parametri" frame, top to bottom, and their result texts.
+struct RowDefinition {
+  const char* label;
+  int valueText;   // index of the value's ResultTexts entry
+  int errorText;   // index of the e.q.m.'s entry
+  bool metres;
+};
+constexpr RowDefinition kRows[6] = {
+    {"Tn=", 2, 12, true}, {"Te=", 1, 11, true}, {"R =", 3, 13, false},
+    {"S =", 4, 14, false}, {"Sn=", 6, 16, false}, {"Se=", 5, 15, false},
+};
+
+// Rows of each variant (bits 0..5: Tn, Te, R, S, Sn, Se).
+constexpr unsigned kRowsOfVariant[kPlaneVariantCount] = {
+    0b000100, 0b000011, 0b001011, 0b000111, 0b001111, 0b110111};
+
+QLineEdit* ResultBox(const QString& name, QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setReadOnly(true);
+  box->setAlignment(Qt::AlignRight);
+  box->setFocusPolicy(Qt::ClickFocus);
+  box->setMinimumWidth(150);
+  return box;
+}
+
+QLabel* Label(const QString& text, const QString& name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
 }  // namespace
 
 ca_piane::ca_piane(QWidget* parent) : ToolWindow(Setup(), parent) {
-  data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"),
-                          QStringLiteral("Text10"), FileRole::InputData, "DEI DATI"});
-  report_ = addFileButton({QStringLiteral("Command5"), QStringLiteral("File di report"),
-                          QStringLiteral("Text11"), FileRole::Output, "DEI RISULTATI"});
+  // "Numero dei parametri": the six variants and the kind of transformation.
+  auto* variants = new QGroupBox(QStringLiteral("Numero dei parametri"), this);
+  variants->setObjectName(QStringLiteral("FrameVariant"));
+  auto* variantsLayout = new QHBoxLayout(variants);
+  auto* optionColumn = new QVBoxLayout;
+  auto* group = new QButtonGroup(this);
+  for (int i = 0; i < kPlaneVariantCount; ++i) {
+    auto* option = new QRadioButton(QString::fromUtf8(PlaneVariantCaption(static_cast<PlaneVariant>(i))), variants);
+    option->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+    group->addButton(option, i);
+    optionColumn->addWidget(option);
+    options_[static_cast<std::size_t>(i)] = option;
+  }
+  variantsLayout->addLayout(optionColumn);
+  auto* kindColumn = new QVBoxLayout;
+  kindColumn->addWidget(Label(QStringLiteral("Trasformazione"), QStringLiteral("LabelTrasformazione"), variants));
+  variantKind_ = Label(QString(), QStringLiteral("LabelTipoTrasformazione"), variants);
+  kindColumn->addWidget(variantKind_);
+  kindColumn->addStretch(1);
+  variantsLayout->addLayout(kindColumn);
+  connect(group, &QButtonGroup::idClicked, this, &ca_piane::variantChosen);
+
+  // "Parametri": one row per parameter, value and e.q.m.
+  auto* params = new QGroupBox(QStringLiteral("Parametri"), this);
+  params->setObjectName(QStringLiteral("FrameParameters"));
+  auto* grid = new QGridLayout(params);
+  grid->addWidget(Label(QStringLiteral("e. q. m."), QStringLiteral("LabelEqm"), params), 0, 4, Qt::AlignHCenter);
+  for (int i = 0; i < 6; ++i) {
+    ParameterRow& row = rows_[static_cast<std::size_t>(i)];
+    const RowDefinition& def = kRows[i];
+    row.name = Label(QString::fromUtf8(def.label), QStringLiteral("LabelParameter%1").arg(i + 1), params);
+    row.value = ResultBox(QStringLiteral("Text%1").arg(i + 1), params);
+    row.plusMinus = Label(QStringLiteral("+/-"), QStringLiteral("LabelPlusMinus%1").arg(i + 1), params);
+    row.error = ResultBox(QStringLiteral("Text%1").arg(i + 21), params);
+    grid->addWidget(row.name, i + 1, 0);
+    grid->addWidget(row.value, i + 1, 1);
+    if (def.metres) {
+      row.unit = Label(QStringLiteral("m"), QStringLiteral("LabelUnit%1").arg(i + 1), params);
+      grid->addWidget(row.unit, i + 1, 2);
+    }
+    grid->addWidget(row.plusMinus, i + 1, 3);
+    grid->addWidget(row.error, i + 1, 4);
+  }
+  auto* sigmaRow = new QHBoxLayout;
+  sigmaRow->addWidget(Label(QStringLiteral("Errore medio dell'unità di peso della trasformazione"),
+                            QStringLiteral("LabelSigma0"), params));
+  sigma0_ = ResultBox(QStringLiteral("Text8"), params);
+  sigmaRow->addWidget(sigma0_);
+  sigmaRow->addWidget(Label(QStringLiteral("m"), QStringLiteral("LabelUnitSigma0"), params));
+  grid->addLayout(sigmaRow, 7, 0, 1, 5);
+
+  bodyLayout()->insertWidget(0, variants);
+  bodyLayout()->insertWidget(1, params);
+
+  data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"), QStringLiteral("Text10"),
+                         FileRole::InputData, "DEI DATI"});
+  report_ = addFileButton({QStringLiteral("Command5"), QStringLiteral("File di report"), QStringLiteral("Text11"),
+                           FileRole::Output, "DEI RISULTATI"});
   parameters_ = addFileButton({QStringLiteral("Command6"), QStringLiteral("File dei parametri"),
-                          QStringLiteral("Text12"), FileRole::Output, "DEI PARAMETRI"});
+                               QStringLiteral("Text12"), FileRole::Output, "DEI PARAMETRI"});
+
+  auto* note = new QPushButton(QStringLiteral("Nota sulla significatività degli e.q.m."), this);
+  note->setObjectName(QStringLiteral("Command7"));
+  buttonColumn()->insertWidget(2, note);
+  connect(note, &QPushButton::clicked, this, &ca_piane::ShowNote);
+  connect(runButton(), &QPushButton::clicked, this, &ca_piane::Run);
+
   finishSetup();
+  selectVariant(PlaneVariant::Similarity);
+  reportChosen_ = parametersChosen_ = false;
+  runButton()->setEnabled(true);
+}
+
+void ca_piane::selectVariant(PlaneVariant variant) {
+  options_[static_cast<std::size_t>(variant)]->click();
+}
+
+void ca_piane::AZZERA() {
+  for (ParameterRow& row : rows_) {
+    row.value->clear();
+    row.error->clear();
+  }
+  sigma0_->clear();
+}
+
+void ca_piane::variantChosen(int index) {
+  AZZERA();
+  PlaneVariantFromNumber(index, variant_);
+  options_[static_cast<std::size_t>(index)]->setChecked(true);
+  showRows();
+}
+
+void ca_piane::showRows() {
+  const unsigned shown = kRowsOfVariant[static_cast<int>(variant_)];
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const bool on = (shown >> i) & 1u;
+    ParameterRow& row = rows_[i];
+    row.name->setEnabled(on);
+    row.value->setVisible(on);
+    row.plusMinus->setVisible(on);
+    row.error->setVisible(on);
+    if (row.unit != nullptr) row.unit->setVisible(variant_ != PlaneVariant::Rotation);
+  }
+  variantKind_->setText(QString::fromUtf8(PlaneVariantKind(variant_)));
+}
+
+void ca_piane::fileKindChanged(FileKind) { AZZERA(); }
+
+void ca_piane::fileButtonClicked(FileSlot& slot) {
+  AZZERA();
+  ToolWindow::fileButtonClicked(slot);
+}
+
+void ca_piane::fileChosen(FileSlot& slot) {
+  if (&slot == report_) {
+    if (parametersChosen_) runButton()->setEnabled(true);
+    reportChosen_ = true;
+  } else if (&slot == parameters_) {
+    if (reportChosen_) runButton()->setEnabled(true);
+    parametersChosen_ = true;
+  }
+}
+
+void ca_piane::ShowNote() {
+  sink().Information({"Nella valutazione dell'affidabilità del risultato è opportuno tener",
+                      "presente che il valore dell'errore quadratico dell'unità di peso e",
+                      "l'entità dei residui delle equazioni (questi ultimi riportati nel file",
+                      "dei risultati) assumono maggiore importanza rispetto ai valori",
+                      "degli e.q.m. dei parametri che possono essere negativamente",
+                      "influenzati dalla geometria del problema."},
+                     "NOTA SUGLI ERRORI QUADRATICI MEDI");
+}
+
+void ca_piane::Run() {
+  PlaneEstimationRequest rq;
+  rq.dataPath = data_->path;
+  rq.reportPath = report_->path;
+  rq.parameterPath = parameters_->path;
+  rq.kind = fileKind();
+  rq.variant = variant_;
+  rq.decimalSeparator = decimalSeparator();
+  rq.capacity = kPlaneEstimationCapacity;
+  bool done = false;
+  PlaneEstimate estimate;
+  {
+    WaitCursor wait;
+    done = RunPlaneEstimation(rq, table_, estimate, sink());
+  }
+  if (done) {
+    estimate_ = std::move(estimate);
+    const unsigned shown = kRowsOfVariant[static_cast<int>(variant_)];
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      if (!((shown >> i) & 1u)) continue;
+      rows_[i].value->setText(QString::fromStdString(estimate_.texts[kRows[i].valueText]));
+      rows_[i].error->setText(QString::fromStdString(estimate_.texts[kRows[i].errorText]));
+    }
+    sigma0_->setText(QString::fromStdString(estimate_.texts[10]));
+    sink().Show(PlaneEstimationSummary(estimate_));
+    runButton()->setEnabled(false);
+  }
+  reportChosen_ = parametersChosen_ = false;
 }
 
 }  // namespace prisk

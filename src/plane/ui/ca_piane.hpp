@@ -1,9 +1,18 @@
 #pragma once
-// The estimation window of the plane parameters.
-// The frame (file kind, file buttons, example window, "Esegui"/"Esci") comes
-// from ToolWindow.
+// ca_piane, "Calcolo Parametri Piani": estimation of a plane transformation
+// (1 to 5 parameters) from a file of double points, with its report and
+// parameter file. A thin window over RunPlaneEstimation; the frame (file
+// kind, file buttons, example window, "Esegui"/"Esci") comes from ToolWindow.
 
+#include <array>
+#include <vector>
+
+#include "plane/plane_adjustment.hpp"
 #include "shell/ui/tool_window.hpp"
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 
 namespace prisk {
 
@@ -13,10 +22,51 @@ class ca_piane : public ToolWindow {
  public:
   explicit ca_piane(QWidget* parent = nullptr);
 
+  PlaneVariant variant() const { return variant_; }
+  // Presses the option button Option1(variant).
+  void selectVariant(PlaneVariant variant);
+
+  // The double points and the results of the last successful run.
+  const std::vector<DoublePoint>& table() const { return table_; }
+  const PlaneEstimate& estimate() const { return estimate_; }
+
+ public slots:
+  void Run();        // "Esegui" (Command1)
+  void ShowNote();   // "Nota sulla significatività degli e.q.m." (Command7)
+
+ protected:
+  void fileKindChanged(FileKind kind) override;
+  void fileButtonClicked(FileSlot& slot) override;
+  void fileChosen(FileSlot& slot) override;
+
  private:
-  FileSlot* data_ = nullptr;  // "File dei dati" (Command4, path box Text10)
-  FileSlot* report_ = nullptr;  // "File di report" (Command5, path box Text11)
+  // One row of the "Parametri" frame: Tn, Te, R, S, Sn, Se.
+  struct ParameterRow {
+    QLabel* name = nullptr;
+    QLineEdit* value = nullptr;
+    QLabel* unit = nullptr;  // "m" of Tn and Te
+    QLabel* plusMinus = nullptr;
+    QLineEdit* error = nullptr;
+  };
+
+  void AZZERA();
+  void variantChosen(int index);
+  void showRows();
+
+  FileSlot* data_ = nullptr;        // "File dei dati" (Command4, path box Text10)
+  FileSlot* report_ = nullptr;      // "File di report" (Command5, path box Text11)
   FileSlot* parameters_ = nullptr;  // "File dei parametri" (Command6, path box Text12)
+
+  std::array<QRadioButton*, kPlaneVariantCount> options_{};
+  QLabel* variantKind_ = nullptr;
+  std::array<ParameterRow, 6> rows_{};
+  QLineEdit* sigma0_ = nullptr;  // Text8
+
+  PlaneVariant variant_ = PlaneVariant::Similarity;
+  bool reportChosen_ = false;
+  bool parametersChosen_ = false;
+  std::vector<DoublePoint> table_;
+  PlaneEstimate estimate_;
 };
 
 }  // namespace prisk
