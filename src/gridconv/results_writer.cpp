@@ -1,5 +1,9 @@
 #include "gridconv/results_writer.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
 #include "datafiles/text_file.hpp"
@@ -19,6 +23,13 @@ std::string CoordinateTitle(int kind, int which) {
 
 std::string HeightTitle(int system) { return system == 0 || system == 1 ? "H geoid." : "h ellis."; }
 
+// The zone text of a point, when the file has a zone column.
+std::string_view ZoneText(const ResultsLayout& layout, const PointResult& r) {
+  if (r.outOfGrid) return {};
+  if (layout.selection.outputZone == 0) return r.zoneLabel;
+  return r.otherZone ? "Altro" : "Vero";
+}
+
 // Print columns of one results line (1-based).
 struct Columns {
   int in1 = 12, in2 = 25, inH = 0, out1 = 0, out2 = 0, outH = 0, zone = 0;
@@ -28,28 +39,94 @@ Columns ColumnsFor(bool heights) {
   return Columns{12, 25, 0, 38, 51, 0, 64};
 }
 
-// Moves to print column `column` like a tab stop of the printed line: when
-// the line already reaches it, the field starts at that column of a new line.
-void TabTo(std::vector<std::string>& lines, int column) {
-  std::string& line = lines.back();
-  const std::size_t target = static_cast<std::size_t>(column - 1);
-  if (line.size() > target) {
-    lines.emplace_back(target, ' ');
-  } else {
-    line.append(target - line.size(), ' ');
+// x through one of the value masks above ("#" positions, a "0" before the
+// point, no literal): FormatMask's text without its general machinery, for
+// files of a million lines. Rounding to the nearest is decided on x * 10^d
+// unless that lies within a few units in the last place of a half, where
+// FormatMask decides (halves away from zero, on the shortest decimal text).
+void AppendValue(std::string& out, double x, int decimals, const char* mask, char sep) {
+  static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::uint64_t kUnit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                            1000000000};
+  const double y = std::fabs(x) * kScale[decimals];
+  if (std::isfinite(y) && y < 1e15) {
+    const double whole = std::floor(y);
+    const double fraction = y - whole;
+    if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
+      const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      if (n != 0 && x < 0) out += '-';
+      char buf[24];
+      char* end = std::to_chars(buf, buf + sizeof buf, n / kUnit[decimals]).ptr;
+      out.append(buf, end);
+      if (decimals > 0) {
+        out += sep;
+        end = std::to_chars(buf, buf + sizeof buf, n % kUnit[decimals]).ptr;
+        out.append(static_cast<std::size_t>(decimals - (end - buf)), '0');
+        out.append(buf, end);
+      }
+      return;
+    }
   }
+  out += FormatMask(x, mask, sep);
 }
 
-void Field(std::vector<std::string>& lines, int column, const std::string& text) {
-  TabTo(lines, column);
-  lines.back() += text;
-}
+// Builds the line(s) of one point in `line`, handing each finished line to
+// `emit`. A field goes to its print column; when the line already reaches
+// that column, the field starts at that column of a new line.
+template <typename Emit>
+void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const PointResult& r, char sep,
+                     std::string& line, Emit&& emit) {
+  const ConversionSelection& s = l.selection;
+  const Columns c = ColumnsFor(l.heights);
+  auto tabTo = [&](int column) {
+    const std::size_t target = static_cast<std::size_t>(column - 1);
+    if (line.size() > target) {
+      emit(std::string_view(line));
+      line.assign(target, ' ');
+    } else {
+      line.append(target - line.size(), ' ');
+    }
+  };
+  auto padFrom = [&](std::size_t start, std::size_t width) {
+    if (line.size() < start + width) line.append(start + width - line.size(), ' ');
+  };
+  auto coordinate = [&](int column, double v, int kind) {
+    tabTo(column);
+    const std::size_t start = line.size();
+    if (kind == kKindPlane) {
+      AppendValue(line, v, 3, kPlaneValueMask, sep);
+    } else {
+      AppendValue(line, v, 8, kPackedValueMask, sep);
+    }
+    padFrom(start, 11);
+  };
+  auto height = [&](int column, double v) {
+    tabTo(column);
+    const std::size_t start = line.size();
+    AppendValue(line, v, 3, kHeightValueMask, sep);
+    padFrom(start, 8);
+  };
+  auto text = [&](int column, std::string_view t) {
+    tabTo(column);
+    line += t;
+  };
 
-// The zone text of a point, when the file has a zone column.
-std::string ZoneText(const ResultsLayout& layout, const PointResult& r) {
-  if (r.outOfGrid) return {};
-  if (layout.selection.outputZone == 0) return r.zoneLabel;
-  return r.otherZone ? "Altro" : "Vero";
+  line.assign(1, ' ');
+  line += input.id;
+  coordinate(c.in1, input.values[0], s.inputKind);
+  coordinate(c.in2, input.values[1], s.inputKind);
+  if (l.heights) height(c.inH, input.values[2]);
+  if (r.outOfGrid) {
+    text(c.out1, "Fuori Grig.");
+    text(c.out2, "Fuori Grig.");
+    if (l.heights) text(c.outH, "F. Grig.");
+  } else {
+    coordinate(c.out1, r.first, s.outputKind);
+    coordinate(c.out2, r.second, s.outputKind);
+    if (l.heights) height(c.outH, r.height);
+  }
+  if (l.zoneColumn) text(c.zone, ZoneText(l, r));
+  emit(std::string_view(line));
 }
 
 class TextResults : public ResultsWriter {
@@ -63,7 +140,7 @@ class TextResults : public ResultsWriter {
     for (const std::string& line : TextResultsHeader(layout_)) file_.WriteLine(line);
   }
   void WritePoint(const PointRecord& input, const PointResult& result) override {
-    for (const std::string& line : TextResultsPointLines(layout_, input, result, sep_)) file_.WriteLine(line);
+    BuildPointLines(layout_, input, result, sep_, line_, [this](std::string_view l) { file_.WriteLine(l); });
   }
   bool Finish(std::string& error) override {
     if (!file_.ok() || !file_.Commit()) {
@@ -77,6 +154,7 @@ class TextResults : public ResultsWriter {
   TextFileWriter file_;
   ResultsLayout layout_;
   char sep_;
+  std::string line_;
 };
 
 class WorkbookResults : public ResultsWriter {
@@ -151,7 +229,7 @@ class WorkbookResults : public ResultsWriter {
       if (layout_.heights) w.WriteNumber(row, 7, r.height);
     }
     if (layout_.zoneColumn) {
-      const std::string zone = ZoneText(layout_, r);
+      const std::string_view zone = ZoneText(layout_, r);
       if (!zone.empty()) w.WriteText(row, 8, zone);
     }
   }
@@ -221,21 +299,9 @@ std::vector<std::string> TextResultsHeader(const ResultsLayout& l) {
 
 std::vector<std::string> TextResultsPointLines(const ResultsLayout& l, const PointRecord& input,
                                                const PointResult& r, char sep) {
-  const ConversionSelection& s = l.selection;
-  const Columns c = ColumnsFor(l.heights);
-  auto coordinate = [&](double v, int kind) {
-    return PadRight(FormatMask(v, kind == kKindPlane ? kPlaneValueMask : kPackedValueMask, sep), 11);
-  };
-  auto height = [&](double v) { return PadRight(FormatMask(v, kHeightValueMask, sep), 8); };
-
-  std::vector<std::string> lines{" " + input.id};
-  Field(lines, c.in1, coordinate(input.values[0], s.inputKind));
-  Field(lines, c.in2, coordinate(input.values[1], s.inputKind));
-  if (l.heights) Field(lines, c.inH, height(input.values[2]));
-  Field(lines, c.out1, r.outOfGrid ? std::string("Fuori Grig.") : coordinate(r.first, s.outputKind));
-  Field(lines, c.out2, r.outOfGrid ? std::string("Fuori Grig.") : coordinate(r.second, s.outputKind));
-  if (l.heights) Field(lines, c.outH, r.outOfGrid ? std::string("F. Grig.") : height(r.height));
-  if (l.zoneColumn) Field(lines, c.zone, ZoneText(l, r));
+  std::vector<std::string> lines;
+  std::string line;
+  BuildPointLines(l, input, r, sep, line, [&](std::string_view text) { lines.emplace_back(text); });
   return lines;
 }
 

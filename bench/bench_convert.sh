@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Whole-process benchmark of the batch conversion of prisk3k-cli.
+#
+# For 50 000 and 1 000 000 points (ETRF89 plane UTM 32 with heights ->
+# ROMA40 geographic, plain text, sample grid data/grids/F900.GK1) it times,
+# side by side, on the same coordinates:
+#   prisk3k-cli convert   the whole chain (read, project, grids, geoid, write);
+#   cs2cs                 PROJ, UTM 32 -> geographic only (less work);
+#   awk                   reading each line and printing three fields (the floor).
+# Each command runs three times; the best wall time and its max RSS are kept.
+#
+# Usage: bench/bench_convert.sh [path/to/prisk3k-cli]
+#   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cli=${1:-$root/build/src/app/prisk3k-cli}
+grid=$root/data/grids/F900.GK1
+[ -x "$cli" ] || { echo "prisk3k-cli not found at $cli (build it first)" >&2; exit 1; }
+
+# Bench-time tools only: PROJ's cs2cs and GNU time.
+need=()
+command -v cs2cs >/dev/null || need+=(proj-bin)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+work=${BENCH_DIR:-$(mktemp -d)}
+mkdir -p "$work"
+[ -n "${BENCH_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+
+# Points spread over the sample grid's zone (about 41 46' - 42 02' N,
+# 12 18' - 12 43' E), packed gg.ppssdddd, heights 0 - 1000 m.
+make_points() {  # n -> geographic file, then UTM 32 data file and cs2cs input
+  local n=$1
+  awk -v n="$n" 'function packed(x,  g, m, s) {
+      g = int(x); m = int((x - g) * 60); s = ((x - g) * 60 - m) * 60
+      return sprintf("%.9f", g + m / 100 + s / 10000) }
+    BEGIN { srand(42)
+      for (i = 1; i <= n; i++)
+        printf "P%d %s %s\n", i, packed(41.77 + 0.27 * rand()), packed(12.31 + 0.41 * rand()) }' \
+    > "$work/geo_$n.txt"
+  "$cli" convert --kind ascii --decimal-separator . --from ETRF89 --from-coords geo \
+    --to ETRF89 --to-coords plane --to-zone 1 "$work/geo_$n.txt" "$work/plane_$n.txt" 2>/dev/null
+  awk '!/^\// { h = (NR * 37) % 1000 + 0.125; printf "%s %s %s %.3f\n", $1, $4, $5, h }' \
+    "$work/plane_$n.txt" > "$work/data_$n.txt"
+  awk '{ print $3, $2, $4 }' "$work/data_$n.txt" > "$work/cs2cs_$n.txt"
+}
+
+# Best of three: prints "seconds maxrss_kB".
+measure() {
+  local best="" rss="" t m
+  for _ in 1 2 3; do
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    read -r t m < "$work/time.txt"
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; rss=$m; fi
+  done
+  echo "$best $rss"
+}
+
+printf '| Points | prisk3k-cli convert | cs2cs | awk floor | cs2cs / ours | ours / awk | max RSS ours / cs2cs / awk |\n'
+printf '|---|---|---|---|---|---|---|\n'
+for n in 50000 1000000; do
+  make_points "$n"
+  read -r ours ours_rss < <(measure "$cli" convert --kind ascii --decimal-separator . --grid "$grid" \
+    --from ETRF89 --from-coords plane --from-zone 1 --to ROMA40 --to-coords geo --heights \
+    "$work/data_$n.txt" "$work/out_$n.txt")
+  read -r proj proj_rss < <(measure sh -c "cs2cs -f %.9f +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
+    +proj=longlat +ellps=GRS80 < '$work/cs2cs_$n.txt' > '$work/proj_$n.txt'")
+  read -r floor floor_rss < <(measure sh -c "awk '{ print \$1, \$2, \$3 }' '$work/data_$n.txt' > '$work/awk_$n.txt'")
+  awk -v n="$n" -v o="$ours" -v p="$proj" -v a="$floor" -v ro="$ours_rss" -v rp="$proj_rss" -v ra="$floor_rss" \
+    'BEGIN { printf "| %d | %.3f s | %.3f s | %.3f s | %.1fx | %.1fx | %d / %d / %d kB |\n",
+             n, o, p, a, p / (o > 0 ? o : 0.001), o / (a > 0 ? a : 0.001), ro, rp, ra }'
+done
