@@ -10,7 +10,8 @@ FileKind FileKindForPath(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return FileKind::Ascii;
   std::string extension;
-  for (char c : name.substr(dot + 1)) extension += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  for (char c : name.substr(dot + 1))
+    extension += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   return extension == "xls" || extension == "xlsx" ? FileKind::Excel : FileKind::Ascii;
 }
 

@@ -89,7 +89,7 @@ std::string FillIntegerPart(std::string_view intMask, const std::string& digits)
       leftmost = i;
       break;
     }
-  std::string reversed;  // built right to left
+  std::string reversed;              // built right to left
   std::size_t left = digits.size();  // digits[0, left) still to place
   if (leftmost == intMask.size()) {
     for (std::size_t i = left; i-- > 0;) reversed += digits[i];
@@ -151,8 +151,8 @@ std::string FormatMask(double x, std::string_view mask, char decimalSeparator) {
   RoundDecimal(digits, decimals);
 
   std::string out;
-  const bool zero = digits.intDigits.empty() &&
-                    digits.fraction.find_first_not_of('0') == std::string::npos;
+  const bool zero =
+      digits.intDigits.empty() && digits.fraction.find_first_not_of('0') == std::string::npos;
   if (x < 0 && !zero) out += '-';
   out += FillIntegerPart(intMask, digits.intDigits);
   if (point != std::string_view::npos) {

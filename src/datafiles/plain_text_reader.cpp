@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -33,8 +32,7 @@ const char* FindLineEnd(const char* p, const char* end) {
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
     if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
@@ -43,34 +41,13 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
-// Eight ASCII digits at once (little-endian byte order): whether the eight
-// bytes at p are all digits, and their value.
-[[gnu::always_inline]] inline bool EightDigits(const char* p, std::uint64_t& value) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  if ((((v & 0xF0F0F0F0F0F0F0F0) | (((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-       0x3333333333333333))
-    return false;
-  v -= 0x3030303030303030;
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-       (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-      32;
-  value = v;
-  return true;
-}
-
 // Appends the digits at s[i...] to significand; returns how many there were.
-[[gnu::always_inline]] inline std::size_t AccumulateDigits(const char* s, std::size_t n, std::size_t& i,
-                             std::uint64_t& significand) {
+[[gnu::always_inline]] inline std::size_t AccumulateDigits(const char* s, std::size_t n,
+                                                           std::size_t& i,
+                                                           std::uint64_t& significand) {
   const std::size_t start = i;
-  std::uint64_t eight = 0;
-  while (n - i >= 8 && EightDigits(s + i, eight)) {
-    significand = significand * 100000000 + eight;
-    i += 8;
-  }
-  for (; i < n && IsDigit(s[i]); ++i) significand = significand * 10 + static_cast<unsigned>(s[i] - '0');
+  for (; i < n && IsDigit(s[i]); ++i)
+    significand = significand * 10 + static_cast<unsigned>(s[i] - '0');
   return i - start;
 }
 
@@ -103,7 +80,8 @@ namespace {
 // ParseNumber over s[0, n); with commaIsPoint a ',' serves as the decimal
 // point too (the reader's lines, where every comma reads as a point).
 // *consumed (when given) is the length of the number read.
-double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint, std::size_t* consumed = nullptr) {
+double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint,
+                    std::size_t* consumed = nullptr) {
   // Scan the longest prefix of the form [+-]digits[.digits][(E|D)[+-]digits],
   // keeping the significant digits as an integer and the power of ten that
   // scales them.
@@ -179,7 +157,9 @@ double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint, std::size_t
 
 }  // namespace
 
-double ParseNumber(std::string_view token) { return ParseDecimal(token.data(), token.size(), false); }
+double ParseNumber(std::string_view token) {
+  return ParseDecimal(token.data(), token.size(), false);
+}
 
 std::string FileBaseName(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");

@@ -35,11 +35,21 @@ std::string ReasonText(int error) { return std::strerror(error); }
 Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason) {
   const char* what = "IMPOSSIBILE APRIRE IL FILE";
   switch (action) {
-    case FileAction::Open: what = "IMPOSSIBILE APRIRE IL FILE"; break;
-    case FileAction::Read: what = "IMPOSSIBILE LEGGERE IL FILE"; break;
-    case FileAction::Create: what = "IMPOSSIBILE CREARE IL FILE"; break;
-    case FileAction::Write: what = "IMPOSSIBILE SCRIVERE IL FILE"; break;
-    case FileAction::Delete: what = "IMPOSSIBILE CANCELLARE IL FILE"; break;
+    case FileAction::Open:
+      what = "IMPOSSIBILE APRIRE IL FILE";
+      break;
+    case FileAction::Read:
+      what = "IMPOSSIBILE LEGGERE IL FILE";
+      break;
+    case FileAction::Create:
+      what = "IMPOSSIBILE CREARE IL FILE";
+      break;
+    case FileAction::Write:
+      what = "IMPOSSIBILE SCRIVERE IL FILE";
+      break;
+    case FileAction::Delete:
+      what = "IMPOSSIBILE CANCELLARE IL FILE";
+      break;
   }
   Message m;
   m.icon = MessageIcon::Warning;
@@ -83,12 +93,14 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
 bool SameFile(std::string_view a, std::string_view b) {
   if (a.size() == b.size()) {
     bool equal = true;
-    for (std::size_t i = 0; i < a.size() && equal; ++i) equal = AsciiUpper(a[i]) == AsciiUpper(b[i]);
+    for (std::size_t i = 0; i < a.size() && equal; ++i)
+      equal = AsciiUpper(a[i]) == AsciiUpper(b[i]);
     if (equal) return true;
   }
   struct stat sa {};
   struct stat sb {};
-  if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0) return false;
+  if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0)
+    return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
