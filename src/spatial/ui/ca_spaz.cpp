@@ -1,8 +1,22 @@
 #include "spatial/ui/ca_spaz.hpp"
 
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
+
 namespace prisk {
 
 namespace {
+
 ToolWindowSetup Setup() {
   ToolWindowSetup setup;
   setup.objectName = QStringLiteral("ca_spaz");
@@ -17,16 +31,364 @@ ToolWindowSetup Setup() {
   setup.commaBecomesPoint = false;
   return setup;
 }
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QLineEdit* ResultBox(QWidget* parent, const QString& name) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  box->setReadOnly(true);
+  box->setAlignment(Qt::AlignRight);
+  box->setFocusPolicy(Qt::NoFocus);
+  box->setMinimumWidth(140);
+  return box;
+}
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+const char* const kParameterNames[kParameterCount] = {"Tx=", "Ty=", "Tz=", "Rx=", "Ry=", "Rz=", "S="};
+const char* const kParameterLabelNames[kParameterCount] = {"LabelTx", "LabelTy", "LabelTz", "LabelRx",
+                                                           "LabelRy", "LabelRz", "LabelS"};
+
+const char kAngleBoxMask[] = "#0\u00B0 #0' #0.0000''";
+
 }  // namespace
 
+void ClickableLineEdit::mousePressEvent(QMouseEvent* event) {
+  QLineEdit::mousePressEvent(event);
+  emit clicked();
+}
+
 ca_spaz::ca_spaz(QWidget* parent) : ToolWindow(Setup(), parent) {
-  data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"),
-                          QStringLiteral("Text10"), FileRole::InputData, "DEI DATI"});
-  report_ = addFileButton({QStringLiteral("Command5"), QStringLiteral("File di report"),
-                          QStringLiteral("Text11"), FileRole::Output, "DEI RISULTATI"});
+  data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"), QStringLiteral("Text10"),
+                         FileRole::InputData, "DEI DATI"});
+  report_ = addFileButton({QStringLiteral("Command5"), QStringLiteral("File di report"), QStringLiteral("Text11"),
+                           FileRole::Output, "DEI RISULTATI"});
   parameters_ = addFileButton({QStringLiteral("Command6"), QStringLiteral("File dei parametri"),
-                          QStringLiteral("Text12"), FileRole::Output, "DEI PARAMETRI"});
+                               QStringLiteral("Text12"), FileRole::Output, "DEI PARAMETRI"});
+
+  departure_.departure = true;
+  arrival_.departure = false;
+  auto* ellipsoids = new QWidget(this);
+  auto* ellipsoidRow = new QHBoxLayout(ellipsoids);
+  ellipsoidRow->setContentsMargins(0, 0, 0, 0);
+  ellipsoidRow->addWidget(BuildEllipsoidFrame(departure_, QStringLiteral("Ellissoide di partenza"), 2, 13));
+  ellipsoidRow->addWidget(BuildEllipsoidFrame(arrival_, QStringLiteral("Ellissoide di arrivo"), 3, 17));
+  auto* footnote = new QLabel(Q(std::string(kGrs80Footnote)), this);
+  footnote->setObjectName(QStringLiteral("LabelNota"));
+  footnote->setStyleSheet(QStringLiteral("color: red;"));
+
+  bodyLayout()->addWidget(BuildVariantFrame());
+  bodyLayout()->addWidget(ellipsoids);
+  bodyLayout()->addWidget(footnote);
+  bodyLayout()->addWidget(BuildParameterFrame());
+  bodyLayout()->addWidget(BuildSigmaFrame());
+
+  auto* note = new QPushButton(QStringLiteral("Nota sulla significatività degli e.q.m."), this);
+  note->setObjectName(QStringLiteral("Command7"));
+  buttonColumn()->addWidget(note);
+  connect(note, &QPushButton::clicked, this, &ca_spaz::ShowNote);
+  connect(runButton(), &QPushButton::clicked, this, &ca_spaz::Run);
+
+  // The window opens on 7 parameters, GRS80 -> Hayford, "MS-Excel".
+  variants_[4]->setChecked(true);
+  ChooseVariant(4);
+  departure_.options[kGrs80Index]->setChecked(true);
+  ChooseEllipsoid(departure_, kGrs80Index);
+  arrival_.options[kHayfordIndex]->setChecked(true);
+  ChooseEllipsoid(arrival_, kHayfordIndex);
   finishSetup();
+  reportChosen_ = false;
+  parametersChosen_ = false;
+  runButton()->setEnabled(true);
+}
+
+QWidget* ca_spaz::BuildVariantFrame() {
+  auto* frame = new QGroupBox(QStringLiteral("Numero dei parametri"), this);
+  auto* layout = new QHBoxLayout(frame);
+  auto* options = new QVBoxLayout;
+  auto* group = new QButtonGroup(frame);
+  for (int i = 0; i < 5; ++i) {
+    auto* option = new QRadioButton(QString::fromUtf8(SpatialVariantByOption(i).caption), frame);
+    option->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+    group->addButton(option, i);
+    options->addWidget(option);
+    variants_[i] = option;
+  }
+  connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) ChooseVariant(id);
+  });
+  layout->addLayout(options);
+  auto* right = new QVBoxLayout;
+  auto* title = new QLabel(QStringLiteral("Trasformazione"), frame);
+  title->setAlignment(Qt::AlignCenter);
+  transformation_ = BoldLabel(QString(), frame);
+  transformation_->setObjectName(QStringLiteral("LabelTrasformazione"));
+  transformation_->setAlignment(Qt::AlignCenter);
+  right->addStretch();
+  right->addWidget(title);
+  right->addWidget(transformation_);
+  right->addStretch();
+  layout->addLayout(right);
+  return frame;
+}
+
+QWidget* ca_spaz::BuildEllipsoidFrame(EllipsoidPanel& panel, const QString& title, int optionGroup,
+                                      int firstBox) {
+  auto* frame = new QGroupBox(title, this);
+  auto* layout = new QGridLayout(frame);
+  auto* group = new QButtonGroup(frame);
+  const auto& table = EllipsoidTable();
+  for (int i = 0; i < kEllipsoidTableSize; ++i) {
+    const std::string_view caption = panel.departure ? table[i].departureCaption : table[i].arrivalCaption;
+    auto* option = new QRadioButton(Q(std::string(caption)), frame);
+    option->setObjectName(QStringLiteral("Option%1(%2)").arg(optionGroup).arg(i));
+    if (i == kGrs80Index) option->setStyleSheet(QStringLiteral("color: red;"));
+    group->addButton(option, i);
+    layout->addWidget(option, i, 0, 1, 3);
+    panel.options[i] = option;
+  }
+  EllipsoidPanel* p = &panel;
+  connect(group, &QButtonGroup::idToggled, this, [this, p](int id, bool checked) {
+    if (checked) ChooseEllipsoid(*p, id);
+  });
+
+  panel.aLabel = new QLabel(QStringLiteral("a ="), frame);
+  panel.aLabel->setObjectName(QStringLiteral("LabelA%1").arg(optionGroup));
+  panel.invFLabel = new QLabel(QStringLiteral("1/f ="), frame);
+  panel.invFLabel->setObjectName(QStringLiteral("LabelInvF%1").arg(optionGroup));
+  panel.aEntry = new QLineEdit(frame);
+  panel.aEntry->setObjectName(QStringLiteral("Text%1").arg(firstBox));
+  panel.invFEntry = new QLineEdit(frame);
+  panel.invFEntry->setObjectName(QStringLiteral("Text%1").arg(firstBox + 1));
+  panel.aDisplay = new ClickableLineEdit(frame);
+  panel.aDisplay->setObjectName(QStringLiteral("Text%1").arg(firstBox + 2));
+  panel.invFDisplay = new ClickableLineEdit(frame);
+  panel.invFDisplay->setObjectName(QStringLiteral("Text%1").arg(firstBox + 3));
+  for (QLineEdit* display : {static_cast<QLineEdit*>(panel.aDisplay), static_cast<QLineEdit*>(panel.invFDisplay)}) {
+    display->setReadOnly(true);
+    display->setAlignment(Qt::AlignRight);
+  }
+  layout->addWidget(panel.aLabel, kEllipsoidTableSize, 0);
+  layout->addWidget(panel.aEntry, kEllipsoidTableSize, 1);
+  layout->addWidget(panel.aDisplay, kEllipsoidTableSize, 2);
+  layout->addWidget(panel.invFLabel, kEllipsoidTableSize + 1, 0);
+  layout->addWidget(panel.invFEntry, kEllipsoidTableSize + 1, 1);
+  layout->addWidget(panel.invFDisplay, kEllipsoidTableSize + 1, 2);
+
+  // Enter moves on: a -> 1/f -> "Esegui". Leaving a box takes its value.
+  connect(panel.aEntry, &QLineEdit::returnPressed, this, [p] { p->invFEntry->setFocus(); });
+  connect(panel.invFEntry, &QLineEdit::returnPressed, this, [this] { runButton()->setFocus(); });
+  connect(panel.aEntry, &QLineEdit::editingFinished, this, [this, p] { LeaveEntry(*p, true); });
+  connect(panel.invFEntry, &QLineEdit::editingFinished, this, [this, p] { LeaveEntry(*p, false); });
+  connect(panel.aDisplay, &ClickableLineEdit::clicked, this, [this, p] { ReopenEntry(*p, true); });
+  connect(panel.invFDisplay, &ClickableLineEdit::clicked, this, [this, p] { ReopenEntry(*p, false); });
+  HideUserEntry(panel);
+  return frame;
+}
+
+QWidget* ca_spaz::BuildParameterFrame() {
+  auto* frame = new QGroupBox(QStringLiteral("Parametri"), this);
+  auto* layout = new QGridLayout(frame);
+  layout->addWidget(BoldLabel(QStringLiteral("e. q. m."), frame), 0, 4, Qt::AlignCenter);
+  for (int p = kTx; p <= kS; ++p) {
+    const int row = p + 1;
+    names_[p] = BoldLabel(QString::fromUtf8(kParameterNames[p]), frame);
+    names_[p]->setObjectName(QString::fromUtf8(kParameterLabelNames[p]));
+    values_[p] = ResultBox(frame, QStringLiteral("Text%1").arg(p + 1));
+    plusMinus_[p] = new QLabel(QStringLiteral("+/-"), frame);
+    plusMinus_[p]->setObjectName(QStringLiteral("LabelPm%1").arg(p + 1));
+    eqm_[p] = ResultBox(frame, QStringLiteral("Text%1").arg(p + 21));
+    layout->addWidget(names_[p], row, 0);
+    layout->addWidget(values_[p], row, 1);
+    layout->addWidget(plusMinus_[p], row, 3);
+    layout->addWidget(eqm_[p], row, 4);
+    if (p <= kTz || p == kS) {
+      units_[p] = new QLabel(p == kS ? QStringLiteral("ppm") : QStringLiteral("m"), frame);
+      units_[p]->setObjectName(QStringLiteral("LabelUnit%1").arg(p + 1));
+      layout->addWidget(units_[p], row, 2);
+    }
+  }
+  return frame;
+}
+
+QWidget* ca_spaz::BuildSigmaFrame() {
+  auto* frame = new QGroupBox(this);
+  auto* layout = new QHBoxLayout(frame);
+  auto* label = new QLabel(QStringLiteral("Errore medio dell'unità di peso della trasformaz."), frame);
+  label->setStyleSheet(QStringLiteral("color: blue;"));
+  sigma0_ = ResultBox(frame, QStringLiteral("Text8"));
+  QFont font = sigma0_->font();
+  font.setBold(true);
+  sigma0_->setFont(font);
+  layout->addWidget(label);
+  layout->addWidget(sigma0_);
+  layout->addWidget(new QLabel(QStringLiteral("metri"), frame));
+  return frame;
+}
+
+void ca_spaz::AZZERA() {
+  for (int p = kTx; p <= kS; ++p) {
+    values_[p]->clear();
+    eqm_[p]->clear();
+  }
+  sigma0_->clear();
+}
+
+void ca_spaz::ChooseVariant(int option) {
+  AZZERA();
+  const SpatialVariant& variant = SpatialVariantByOption(option);
+  n_ = variant.n;
+  for (int p = kRx; p <= kS; ++p) {
+    const bool shown = variant.Estimates(p);
+    names_[p]->setEnabled(shown);
+    values_[p]->setVisible(shown);
+    plusMinus_[p]->setVisible(shown);
+    eqm_[p]->setVisible(shown);
+  }
+  units_[kS]->setVisible(variant.Estimates(kS));
+  transformation_->setText(QString::fromUtf8(variant.transformation));
+}
+
+void ca_spaz::HideUserEntry(EllipsoidPanel& panel) {
+  for (QWidget* w : {static_cast<QWidget*>(panel.aLabel), static_cast<QWidget*>(panel.invFLabel),
+                     static_cast<QWidget*>(panel.aEntry), static_cast<QWidget*>(panel.invFEntry),
+                     static_cast<QWidget*>(panel.aDisplay), static_cast<QWidget*>(panel.invFDisplay)})
+    w->hide();
+  panel.aEntry->clear();
+  panel.invFEntry->clear();
+  panel.aDisplay->clear();
+  panel.invFDisplay->clear();
+  panel.a.reset();
+  panel.invF.reset();
+}
+
+void ca_spaz::ChooseEllipsoid(EllipsoidPanel& panel, int index) {
+  AZZERA();
+  HideUserEntry(panel);
+  panel.index = index;
+  if (index != kUserEllipsoidIndex) return;
+  panel.aLabel->show();
+  panel.invFLabel->show();
+  panel.aEntry->show();
+  panel.invFEntry->show();
+  panel.aEntry->setFocus();
+}
+
+void ca_spaz::LeaveEntry(EllipsoidPanel& panel, bool isA) {
+  QLineEdit* entry = isA ? panel.aEntry : panel.invFEntry;
+  ClickableLineEdit* display = isA ? panel.aDisplay : panel.invFDisplay;
+  if (entry->isHidden() || panel.index != kUserEllipsoidIndex) return;  // already taken
+  // A decimal comma reads as a point, as in every data file: "298,257"
+  // must not silently become 298.
+  const double value = ParseNumber(entry->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
+  if (isA) {
+    panel.a = value;
+    display->setText(Q(FormatMask(value, "# ### ##0.000", decimalSeparator())));
+  } else {
+    panel.invF = value;
+    display->setText(Q(FormatMask(value, "##0.000 000 000", decimalSeparator())));
+  }
+  entry->hide();
+  display->show();
+}
+
+void ca_spaz::ReopenEntry(EllipsoidPanel& panel, bool isA) {
+  QLineEdit* entry = isA ? panel.aEntry : panel.invFEntry;
+  ClickableLineEdit* display = isA ? panel.aDisplay : panel.invFDisplay;
+  display->hide();
+  entry->show();
+  entry->setFocus();
+}
+
+void ca_spaz::fileKindChanged(FileKind) { AZZERA(); }
+
+void ca_spaz::fileButtonClicked(FileSlot& slot) {
+  AZZERA();
+  ToolWindow::fileButtonClicked(slot);
+}
+
+void ca_spaz::fileChosen(FileSlot& slot) {
+  if (&slot == report_) {
+    if (parametersChosen_) runButton()->setEnabled(true);
+    reportChosen_ = true;
+  } else if (&slot == parameters_) {
+    if (reportChosen_) runButton()->setEnabled(true);
+    parametersChosen_ = true;
+  }
+}
+
+void ca_spaz::ShowNote() {
+  sink().Information({"Nella valutazione dell'affidabilità del risultato è opportuno tener",
+                      "presente che il valore dell'errore quadratico dell'unità di peso e",
+                      "l'entità dei residui delle equazioni (questi ultimi riportati nel file",
+                      "dei risultati) assumono maggiore importanza rispetto ai valori",
+                      "degli e.q.m. dei parametri che possono essere negativamente",
+                      "influenzati dalla geometria del problema."},
+                     "NOTA SUGLI ERRORI QUADRATICI MEDI");
+}
+
+void ca_spaz::Run() {
+  // Whatever the outcome, both output files must be chosen anew.
+  struct ClearFlags {
+    ca_spaz* w;
+    ~ClearFlags() { w->reportChosen_ = w->parametersChosen_ = false; }
+  } clearFlags{this};
+
+  const std::optional<Ellipsoid> departure =
+      ChosenEllipsoid(true, departure_.index, departure_.a, departure_.invF, sink());
+  if (!departure) return;
+  const std::optional<Ellipsoid> arrival = ChosenEllipsoid(false, arrival_.index, arrival_.a, arrival_.invF, sink());
+  if (!arrival) return;
+
+  SpatialEstimationRequest request;
+  request.dataPath = data_->path;
+  request.reportPath = report_->path;
+  request.parameterPath = parameters_->path;
+  request.kind = fileKind();
+  request.n = n_;
+  request.departure = *departure;
+  request.arrival = *arrival;
+  request.decimalSeparator = decimalSeparator();
+  request.capacity = kDoublePointCapacity;
+
+  bool ok = false;
+  {
+    WaitCursor wait;
+    SpatialEstimationResult result;
+    ok = RunSpatialEstimation(request, sink(), result);
+    if (ok) result_ = std::move(result);
+  }
+  if (!ok) return;
+  ShowResults();
+  runButton()->setEnabled(false);
+}
+
+void ca_spaz::ShowResults() {
+  const SpatialEstimate& e = result_.estimate;
+  const char sep = decimalSeparator();
+  const SpatialVariant& variant = SpatialVariantByCount(e.n);
+  AZZERA();
+  for (int p = kTx; p <= kS; ++p) {
+    if (!variant.Estimates(p)) continue;
+    if (p <= kTz) {
+      values_[p]->setText(Q(FormatMask(e.parameters[p], "### ##0.000", sep)));
+      if (!e.isodetermined) eqm_[p]->setText(Q(FormatMask(e.eqm[p], "### ##0.000", sep)));
+    } else if (p == kS) {
+      values_[p]->setText(Q(FormatMask(e.parameters[p] * 1e6, "###0.0000", sep)));
+      if (!e.isodetermined) eqm_[p]->setText(Q(FormatMask(e.eqm[p] * 1e6, "###0.0000", sep)));
+    } else {
+      values_[p]->setText(Q(AngleText(e.parameters[p], kAngleBoxMask, sep)));
+      if (!e.isodetermined) eqm_[p]->setText(Q(AngleText(e.eqm[p], kAngleBoxMask, sep)));
+    }
+  }
+  if (!e.isodetermined) sigma0_->setText(Q(FormatMask(e.sigma0, "### ##0.000", sep)));
 }
 
 }  // namespace prisk
