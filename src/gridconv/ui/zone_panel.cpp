@@ -169,8 +169,10 @@ void ZonePanel::BrowseTo(const QString& directory) {
   }
   if (best >= 0) {
     drive_->setCurrentIndex(best);
-    initialDrive_ = drive_->itemData(best).toString();
+    // The drive the window opened on: where an unavailable drive returns to.
+    if (!driveRemembered_) initialDrive_ = drive_->itemData(best).toString();
   }
+  driveRemembered_ = true;
   const QModelIndex index = dirModel_->index(path);
   if (index.isValid()) {
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dirs_->expand(up);

@@ -78,6 +78,7 @@ class ZonePanel : public QWidget {
   std::function<MessageSink&()> sink_;
   QString directory_;
   QString initialDrive_;
+  bool driveRemembered_ = false;
   bool picked_ = false;
 
   QComboBox* drive_ = nullptr;
