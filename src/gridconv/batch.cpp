@@ -91,18 +91,28 @@ class ConversionTextReader {
       const char* stop = buffer_.data() + end_;
       const char* p = start;
       while (p != stop && *p != '\n' && *p != '\r') ++p;
-      line_.append(start, static_cast<std::size_t>(p - start));
       if (p == stop) {
+        line_.append(start, static_cast<std::size_t>(p - start));
         pos_ = end_;
         continue;
       }
+      // A line whole in the buffer is read in place; one split by a refill
+      // is gathered in line_.
+      const bool inPlace = line_.empty();
+      if (!inPlace) line_.append(start, static_cast<std::size_t>(p - start));
+      line = inPlace ? std::string_view(start, static_cast<std::size_t>(p - start)) : std::string_view(line_);
       pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
       if (*p == '\r') {
         // CR LF is one line end, also across a refill.
-        if (pos_ == end_) Fill();
+        if (pos_ == end_) {
+          if (inPlace) {
+            line_.assign(line);
+            line = line_;
+          }
+          Fill();
+        }
         if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
       }
-      line = line_;
       return true;
     }
   }
@@ -116,12 +126,15 @@ class ConversionTextReader {
   bool Parse(std::string_view raw, PointRecord& point) {
     std::string_view text = TrimBlanks(raw);
     if (text.empty() || text.front() == '/' || text.front() == '\'') return false;
-    work_.assign(text);
-    for (char& c : work_) {
-      if (c == '\t') c = ' ';
-      else if (c == ',') c = '.';
+    if (std::memchr(text.data(), '\t', text.size()) != nullptr ||
+        std::memchr(text.data(), ',', text.size()) != nullptr) {
+      work_.assign(text);
+      for (char& c : work_) {
+        if (c == '\t') c = ' ';
+        else if (c == ',') c = '.';
+      }
+      text = TrimBlanks(work_);
     }
-    text = TrimBlanks(work_);
     if (text.empty()) return false;
     SplitResult split = SplitToken(text);
     point.id.assign(split.token);

@@ -126,6 +126,19 @@ void SetLimits(GridPortion& p) {
   p.zone.east = std::min(p.gridBox.east, p.geoidBox.east);
 }
 
+// Corrections stored in seconds of arc, read as packed 0 deg 00' v".
+void SetDegrees(GridPortion& p) {
+  for (int k = 1; k <= p.nodeCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    p.roEdLatDeg[i] = SexagesimalToDecimal(p.roEdLat[i] / 10000);
+    p.roEdLonDeg[i] = SexagesimalToDecimal(p.roEdLon[i] / 10000);
+    p.roE89LatDeg[i] = SexagesimalToDecimal(p.roE89Lat[i] / 10000);
+    p.roE89LonDeg[i] = SexagesimalToDecimal(p.roE89Lon[i] / 10000);
+    p.e89E2000LatDeg[i] = SexagesimalToDecimal(p.e89E2000Lat[i] / 10000);
+    p.e89E2000LonDeg[i] = SexagesimalToDecimal(p.e89E2000Lon[i] / 10000);
+  }
+}
+
 std::string ZoneIdOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -162,6 +175,7 @@ bool ParsePortion(std::string_view text, const std::string& path, GridPortion& p
     return false;
   }
   SetLimits(p);
+  SetDegrees(p);
   p.zoneId = ZoneIdOf(path);
   portion = std::move(p);
   return true;

@@ -58,6 +58,11 @@ struct GridPortion {
   std::array<double, kMaxGridNodes + 1> e89E2000Lat{}, e89E2000Lon{}, e89E2000H{};
   double etLat0 = 0, etLon0 = 0;  // SW node, decimal degrees
 
+  // The planimetric corrections in decimal degrees, SexagesimalToDecimal(v / 10000)
+  // of the values above (v read as 0 deg 00' v"), filled by the loader.
+  std::array<double, kMaxGridNodes + 1> roEdLatDeg{}, roEdLonDeg{}, roE89LatDeg{}, roE89LonDeg{};
+  std::array<double, kMaxGridNodes + 1> e89E2000LatDeg{}, e89E2000LonDeg{};
+
   std::array<double, kMaxGeoidNodes + 1> geoid{};  // undulations N, metres, rows north to south
   double geoLat0 = 0, geoLon0 = 0;                 // SW node, decimal degrees
   double geoidTopLat = 0;                          // latitude of the northern row

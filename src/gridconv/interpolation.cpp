@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-#include "geodesy/angles.hpp"
 
 namespace prisk {
 namespace {
@@ -103,13 +102,10 @@ double Bilinear(double a00, double a10, double a01, double a11, double dx, doubl
   return a00 + b * dx + c * dy + d * dx * dy;
 }
 
-// Seconds of arc as stored in the file -> decimal degrees, read as 0° 00' v".
-double SecondsToDegrees(double v) { return SexagesimalToDecimal(v / 10000); }
-
+// Node values already in degrees (the loader converts the seconds of arc).
 template <std::size_t N>
-double InterpolateSeconds(const std::array<double, N>& a, const Cell& c) {
-  return Bilinear(SecondsToDegrees(a[c.sw]), SecondsToDegrees(a[c.se]), SecondsToDegrees(a[c.nw]),
-                  SecondsToDegrees(a[c.ne]), c.dx, c.dy, kGridStepLon, kGridStepLat);
+double InterpolateDegrees(const std::array<double, N>& a, const Cell& c) {
+  return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridStepLon, kGridStepLat);
 }
 
 struct Position {
@@ -125,8 +121,8 @@ GridRefusal INTER_RO(const GridPortion& grid, double LATI_D, double LONI_D, int 
     return r;
   }
   const bool ed50 = GRI == 1;
-  shift.dLat = InterpolateSeconds(ed50 ? grid.roEdLat : grid.roE89Lat, c);
-  shift.dLon = InterpolateSeconds(ed50 ? grid.roEdLon : grid.roE89Lon, c);
+  shift.dLat = InterpolateDegrees(ed50 ? grid.roEdLatDeg : grid.roE89LatDeg, c);
+  shift.dLon = InterpolateDegrees(ed50 ? grid.roEdLonDeg : grid.roE89LonDeg, c);
   return GridRefusal::None;
 }
 
@@ -136,8 +132,8 @@ GridRefusal INTER_ET(const GridPortion& grid, double LATI_D, double LONI_D, LatL
       r != GridRefusal::None) {
     return r;
   }
-  shift.dLat = InterpolateSeconds(grid.e89E2000Lat, c);
-  shift.dLon = InterpolateSeconds(grid.e89E2000Lon, c);
+  shift.dLat = InterpolateDegrees(grid.e89E2000LatDeg, c);
+  shift.dLon = InterpolateDegrees(grid.e89E2000LonDeg, c);
   return GridRefusal::None;
 }
 

@@ -46,7 +46,8 @@ Message Warn(std::vector<std::string> lines, std::string title = {}) {
 bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
   // Approximate positions, offsets packed: ROMA40 -> ETRF89 about +2.35", -0.65";
   // ED50 -> ROMA40 about -5", -2.5".
-  const double dLat89 = SexagesimalToDecimal(0.000235), dLon89 = SexagesimalToDecimal(0.000065);
+  static const double dLat89 = SexagesimalToDecimal(0.000235), dLon89 = SexagesimalToDecimal(0.000065);
+  static const double dLat40 = SexagesimalToDecimal(0.0005), dLon40 = SexagesimalToDecimal(0.00025);
   double lat40 = lat, lon40 = lon, lat89 = lat, lon89 = lon;
   switch (inputSystem) {
     case 0:
@@ -54,8 +55,8 @@ bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon
       lon89 = lon - dLon89;
       break;
     case 1:
-      lat40 = lat - SexagesimalToDecimal(0.0005);
-      lon40 = lon - SexagesimalToDecimal(0.00025);
+      lat40 = lat - dLat40;
+      lon40 = lon - dLon40;
       lat89 = lat + dLat89;
       lon89 = lon - dLon89;
       break;
@@ -83,8 +84,9 @@ PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, 
     lat = SexagesimalToDecimal(v1);
     lon = SexagesimalToDecimal(v2);
   }
+  static const double rome = RomeMeridianDegrees();
   r.pointZone = static_cast<int>(ZoneOfPoint(lon, System(s.inputSystem)));
-  if (s.inputSystem == 0) lon += RomeMeridianDegrees();
+  if (s.inputSystem == 0) lon += rome;
   r.inputZoneWarning = s.inputKind == kKindPlane && r.inputZoneUsed != 4 && r.inputZoneUsed != r.pointZone;
 
   double hOut = h;
@@ -106,7 +108,7 @@ PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, 
   r.height = hOut;
 
   // From here on, as the keyboard mode sees it, a ROMA40 longitude is from Rome.
-  const double lonShown = s.outputSystem == 0 ? r.lonOut - RomeMeridianDegrees() : r.lonOut;
+  const double lonShown = s.outputSystem == 0 ? r.lonOut - rome : r.lonOut;
   if (s.outputKind == kKindGeographic) {
     r.first = DecimalToSexagesimal(r.latOut);
     r.second = DecimalToSexagesimal(lonShown);

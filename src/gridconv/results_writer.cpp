@@ -46,24 +46,23 @@ Columns ColumnsFor(bool heights) {
 // FormatMask decides (halves away from zero, on the shortest decimal text).
 void AppendValue(std::string& out, double x, int decimals, const char* mask, char sep) {
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::uint64_t kUnit[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                            1000000000};
   const double y = std::fabs(x) * kScale[decimals];
   if (std::isfinite(y) && y < 1e15) {
     const double whole = std::floor(y);
     const double fraction = y - whole;
     if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
-      const std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-      if (n != 0 && x < 0) out += '-';
-      char buf[24];
-      char* end = std::to_chars(buf, buf + sizeof buf, n / kUnit[decimals]).ptr;
-      out.append(buf, end);
-      if (decimals > 0) {
-        out += sep;
-        end = std::to_chars(buf, buf + sizeof buf, n % kUnit[decimals]).ptr;
-        out.append(static_cast<std::size_t>(decimals - (end - buf)), '0');
-        out.append(buf, end);
-      }
+      std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      char buf[40];
+      char* p = buf + sizeof buf;
+      const bool negative = n != 0 && x < 0;
+      for (int i = 0; i < decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+      if (decimals > 0) *--p = sep;
+      do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n != 0);
+      if (negative) *--p = '-';
+      out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
       return;
     }
   }

@@ -172,6 +172,38 @@ TEST_F(BatchTest, StreamingWithoutCapacityWritesTheSameFile) {
   EXPECT_EQ(a.messages.size(), b.messages.size());
 }
 
+TEST_F(BatchTest, LongFileWithEveryKindOfLineEnd) {
+  // Far more than one read buffer, CR LF, LF and CR mixed, lines split
+  // anywhere by the buffer's refills.
+  const std::string data = Out("lungo.txt");
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  const int n = 30000;
+  {
+    std::ofstream f(data, std::ios::binary);
+    for (int i = 1; i <= n; ++i) {
+      f << "P" << i << "   44.0" << 6000 + i % 3000 << "  11.0" << 6000 + (i * 7) % 3000 << ends[i % 3];
+      if (i % 1000 == 0) f << "' commento" << ends[(i / 1000) % 3] << ends[(i / 7) % 3];
+    }
+  }
+  RecordingSink sink;
+  BatchRequest request = Request(kToRomaGeographic, data, Out("r.txt"));
+  request.capacity = 0;
+  const BatchSummary summary = RunBatch(request, sink);
+  ASSERT_TRUE(summary.completed);
+  EXPECT_EQ(summary.points, n);
+  EXPECT_EQ(summary.outOfGrid, 0);
+  ASSERT_EQ(sink.messages.size(), 1u);  // the summary only
+  const auto lines = Lines(ReadAll(Out("r.txt")));
+  ASSERT_EQ(lines.size(), 6u + n);
+  for (int i : {1, 4095, 4096, 17777, n}) {
+    const std::string& line = lines[5 + static_cast<std::size_t>(i)];
+    EXPECT_EQ(line.substr(0, 11), (" P" + std::to_string(i) + "          ").substr(0, 11)) << line;
+    std::ostringstream lat;
+    lat << "44.0" << 6000 + i % 3000 << "000";
+    EXPECT_EQ(line.substr(11, 11), lat.str()) << line;
+  }
+}
+
 TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
   const std::string data = kData + "/punti_etrf89_geo.txt";
   const std::string comments = Out("solo_commenti.txt");
