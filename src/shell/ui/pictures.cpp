@@ -46,9 +46,9 @@ QPixmap BackgroundPicture(QSize size) {
     p.drawLine(QPointF(x + (x - w / 2) * 0.15, 0), QPointF(x, h));
   }
 
-  // Triangulation network in the lower right.
-  const QPointF pts[] = {{0.58 * w, 0.62 * h}, {0.74 * w, 0.55 * h}, {0.88 * w, 0.66 * h},
-                         {0.66 * w, 0.80 * h}, {0.82 * w, 0.84 * h}};
+  // Triangulation network in the lower left.
+  const QPointF pts[] = {{0.08 * w, 0.70 * h}, {0.22 * w, 0.62 * h}, {0.36 * w, 0.72 * h},
+                         {0.14 * w, 0.88 * h}, {0.30 * w, 0.90 * h}};
   p.setPen(QPen(QColor(90, 120, 170, 150), 1.5));
   const int edges[][2] = {{0, 1}, {1, 2}, {0, 3}, {1, 3}, {1, 4}, {2, 4}, {3, 4}};
   for (const auto& e : edges) p.drawLine(pts[e[0]], pts[e[1]]);

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -142,17 +144,41 @@ void ToolWindow::setFileDialogProvider(FileDialogProvider provider) {
 // The frame
 
 namespace {
+// A push button that shows its picture above its text, as a large square
+// command button does.
+class SquareButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    const QRect area = rect().adjusted(4, 6, -4, -6);
+    const QSize picture = iconSize();
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    icon().paint(&painter, QRect(area.left() + (area.width() - picture.width()) / 2, area.top(),
+                                 picture.width(), picture.height()),
+                 Qt::AlignCenter, mode);
+    const QRect textArea(area.left(), area.top() + picture.height() + 2, area.width(),
+                         area.height() - picture.height() - 2);
+    painter.drawItemText(textArea, Qt::AlignHCenter | Qt::AlignVCenter, palette(), isEnabled(),
+                         text(), QPalette::ButtonText);
+  }
+};
+
 QPushButton* LargeSquareButton(const QString& name, const QString& text, const QPixmap& picture,
                                QWidget* parent) {
-  auto* button = new QPushButton(parent);
+  auto* button = new SquareButton(text, parent);
   button->setObjectName(name);
-  button->setText(text);
   button->setIcon(QIcon(picture));
-  button->setIconSize(QSize(40, 40));
+  button->setIconSize(QSize(44, 44));
   button->setFont(ArialFont(12, true));
-  button->setFixedSize(96, 96);
-  // Picture above the text, as on a square tool button.
-  button->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
+  button->setFixedSize(100, 100);
   return button;
 }
 }  // namespace

@@ -38,7 +38,15 @@
 // selected kind and shows the path through ShortenPathForDisplay; for an
 // output it refuses a path that names one of the window's chosen input files
 // (warning sameFileLines(), nothing deleted) and then, when the window
-// prepares its outputs, runs PrepareOutputFile. Tests replace the dialogs with setFileDialogProvider().
+// prepares its outputs, runs PrepareOutputFile. Tests replace the dialogs
+// with setFileDialogProvider(). A window that wants the same dialogs for a
+// control of its own (a file list, say) calls askPath()/showPath().
+//
+// Other helpers: WaitCursor (hourglass guard), beginProgress/setProgress/
+// endProgress (the bar is visible only between begin and end),
+// decimalSeparatorIsComma() (read from the user's locale when the window
+// opens), commaBecomesPoint in the setup (CommaToPointFilter over the whole
+// window, for the conversion window).
 //
 // Messages: sink() is the window's MessageSink (a QtMessageSink unless a test
 // installs another with setMessageSink() or QtMessageSink::setRecorder()).
@@ -119,7 +127,8 @@ class CommaToPointFilter : public QObject {
 enum class FileRole {
   InputData,        // open dialog, "Ascii (*.*)" / "Excel (*.xls *.xlsx)"
   InputParameters,  // open dialog, "Ascii (*.txt)" / "Excel (*.xls *.xlsx)"
-  Output,           // save dialog, "Ascii (*.txt)" / "Excel (*.xlsx)", "Excel (*.xls)"
+  Output,           // save dialog, "Ascii (*.txt)" / "Excel (*.xlsx)" + "Excel (*.xls)",
+                    // overwrite confirmed, default suffix .txt / .xlsx
 };
 
 inline bool IsInput(FileRole role) { return role != FileRole::Output; }
