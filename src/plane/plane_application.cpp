@@ -38,19 +38,18 @@ std::string_view WithoutLeadingBlanks(std::string_view line) {
   return line;
 }
 
-// Indices of the values in the set, by name.
-double* Field(PlaneParameterSet& set, const std::string& name) {
-  if (name == "TN") return &set.tn;
-  if (name == "TE") return &set.te;
-  if (name == "R") return &set.r;
-  if (name == "S") return &set.s;
-  if (name == "SN") return &set.sn;
-  return &set.se;
+// The value of the set named as in the parameter file ("TN" ... "SE").
+template <typename Set>
+auto& Field(Set& set, const std::string& name) {
+  if (name == "TN") return set.tn;
+  if (name == "TE") return set.te;
+  if (name == "R") return set.r;
+  if (name == "S") return set.s;
+  if (name == "SN") return set.sn;
+  return set.se;
 }
 
-double FieldValue(const PlaneParameterSet& set, const std::string& name) {
-  return *Field(const_cast<PlaneParameterSet&>(set), name);
-}
+double FieldValue(const PlaneParameterSet& set, const std::string& name) { return Field(set, name); }
 
 void FileError(MessageSink& sink, std::string detail = {}) {
   std::vector<std::string> lines{"ERRORE NEL FILE DEI PARAMETRI"};
@@ -110,7 +109,7 @@ bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, Plan
       FileError(sink, "LA CELLA " + CellAddress(2, row) + " NON CONTIENE UN NUMERO");
       return false;
     }
-    *Field(read, name) = value;
+    Field(read, name) = value;
     ++row;
   }
   set = read;
@@ -188,7 +187,7 @@ bool ParsePlaneParameterLines(const std::vector<std::string>& lines, PlaneParame
     for (char& c : withPoints) {
       if (c == ',') c = '.';
     }
-    *Field(read, name) = ParseNumber(SecondWord(withPoints));
+    Field(read, name) = ParseNumber(SecondWord(withPoints));
   }
   set = read;
   return true;

@@ -510,6 +510,84 @@ TEST(PlaneRuns, ApplicationPastTheCapacityWritesNothing) {
   EXPECT_FALSE(fs::exists(rq.resultsPath));
 }
 
+// The windows' capacities: 50 000 points are applied in full, one more is
+// refused with the limit stated; 10 000 double points likewise.
+TEST(PlaneRuns, CapacitiesOfTheWindows) {
+  TempDir dir;
+  std::string points;
+  for (int i = 1; i <= 50000; ++i) points += "P" + std::to_string(i) + " " + std::to_string(i) + " 2\r\n";
+  WriteFile(dir / "full.txt", points);
+  WriteFile(dir / "over.txt", points + "X 1 2\r\n");
+  const PlaneParameterSet set = Set(PlaneVariant::Translations, 1, 2, 0, 1, 1, 1);
+  RecordingSink sink;
+  long n = 0;
+  ASSERT_TRUE(RunPlaneApplication({dir / "p.txt", dir / "full.txt", dir / "r1.txt", FileKind::Ascii, '.'}, set, sink, n));
+  EXPECT_EQ(n, 50000);
+  EXPECT_EQ(ReadLines(dir / "r1.txt").back(), "  P50000      50000.000          2.000      50001.000          4.000");
+  EXPECT_FALSE(RunPlaneApplication({dir / "p.txt", dir / "over.txt", dir / "r2.txt", FileKind::Ascii, '.'}, set, sink, n));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].Text().find("50000"), std::string::npos) << sink.messages[0].Text();
+  EXPECT_FALSE(fs::exists(dir / "r2.txt"));
+
+  std::vector<DoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 10001, 0.0);
+  WriteFile(dir / "double.txt", DataFile(pts));
+  std::vector<DoublePoint> table;
+  PlaneEstimate est;
+  RecordingSink estimation;
+  EXPECT_FALSE(RunPlaneEstimation({dir / "double.txt", dir / "rep.txt", dir / "par.txt", FileKind::Ascii,
+                                   PlaneVariant::TranslationsRotation, '.'},
+                                  table, est, estimation));
+  ASSERT_EQ(estimation.messages.size(), 1u);
+  EXPECT_NE(estimation.messages[0].Text().find("10000"), std::string::npos) << estimation.messages[0].Text();
+  EXPECT_FALSE(fs::exists(dir / "rep.txt"));
+  EXPECT_FALSE(fs::exists(dir / "par.txt"));
+}
+
+// A workbook of double points: read from row 2, the flag rounded; a text in
+// a coordinate cell ends the run with a message naming the cell.
+TEST(PlaneRuns, WorkbookDoublePoints) {
+  TempDir dir;
+  const std::vector<DoublePoint> pts = testing::SyntheticPoints({100, -50, 0, 1, 1}, 3, 0.0);
+  auto write = [&](const std::string& path, bool textCell) {
+    std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(path);
+    book->WriteText(1, 1, "Punto");
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const int row = static_cast<int>(i) + 2;
+      book->WriteText(row, 1, pts[i].id);
+      book->WriteNumber(row, 2, pts[i].north);
+      if (textCell && i == 1) {
+        book->WriteText(row, 3, "quindici");
+      } else {
+        book->WriteNumber(row, 3, pts[i].east);
+      }
+      book->WriteNumber(row, 4, pts[i].arrivalNorth);
+      book->WriteNumber(row, 5, pts[i].arrivalEast);
+      book->WriteNumber(row, 6, i == 2 ? 0.6 : 1.0);
+    }
+    std::string error;
+    ASSERT_TRUE(book->Save(error)) << error;
+  };
+  write(dir / "good.xlsx", false);
+  write(dir / "text.xlsx", true);
+  RecordingSink sink;
+  std::vector<DoublePoint> table;
+  PlaneEstimate est;
+  ASSERT_TRUE(RunPlaneEstimation({dir / "good.xlsx", dir / "rep.xlsx", dir / "par.xlsx", FileKind::Excel,
+                                  PlaneVariant::Translations, ','},
+                                 table, est, sink));
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[2].flag, 1);  // 0.6 rounds to 1
+  EXPECT_NEAR(est.tn, 100, 1e-6);
+  EXPECT_TRUE(fs::exists(dir / "rep.xlsx"));
+
+  EXPECT_FALSE(RunPlaneEstimation({dir / "text.xlsx", dir / "rep2.xlsx", dir / "par2.xlsx", FileKind::Excel,
+                                   PlaneVariant::Translations, ','},
+                                  table, est, sink));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].Text().find("C3"), std::string::npos) << sink.messages[0].Text();
+  EXPECT_FALSE(fs::exists(dir / "rep2.xlsx"));
+}
+
 TEST(PlaneRuns, WorkbookResults) {
   TempDir dir;
   {

@@ -103,6 +103,11 @@ void Ap_piane::fileChosen(FileSlot& slot) {
   if (&slot == results_) runButton()->setEnabled(true);
 }
 
+std::vector<std::string> Ap_piane::sameFileLines(const FileSlot& input, const FileSlot& output) const {
+  if (&input == parameters_) return {"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "};
+  return ToolWindow::sameFileLines(input, output);
+}
+
 void Ap_piane::readParameterFile(FileSlot& slot) {
   clearValues();
   if (!chooseInputFile(slot)) return;

@@ -31,6 +31,8 @@ class Ap_piane : public ToolWindow {
   void fileKindChanged(FileKind kind) override;
   void fileButtonClicked(FileSlot& slot) override;
   void fileChosen(FileSlot& slot) override;
+  // A results file naming an input file is refused with the run's own words.
+  std::vector<std::string> sameFileLines(const FileSlot& input, const FileSlot& output) const override;
 
  private:
   // TN, TE, R (left column), S, SN, SE (right column).

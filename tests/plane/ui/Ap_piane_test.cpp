@@ -132,6 +132,21 @@ class ApPianeTest : public QObject {
     QVERIFY(Button(w.get(), "Command1")->isEnabled());
   }
 
+  // Choosing an input file as the results file is refused at once, and the
+  // input is not touched.
+  void resultsFileNamingAnInput() {
+    auto w = Open();
+    Choose(dialogs_, w.get(), "Command6", Path("v0.txt"));
+    Choose(dialogs_, w.get(), "Command4", Path("punto.txt"));
+    Choose(dialogs_, w.get(), "Command5", Path("V0.TXT"));
+    QCOMPARE(Lines(0), (QStringList{"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}));
+    Choose(dialogs_, w.get(), "Command5", Path("punto.txt"));
+    QCOMPARE(Lines(1), (QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}));
+    QVERIFY(QFile::exists(Path("v0.txt")));
+    QVERIFY(QFile::exists(Path("punto.txt")));
+    QVERIFY(Box(w.get(), "Text11")->text().isEmpty());
+  }
+
   void checksOfTheRun() {
     auto w = Open();
     QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);
