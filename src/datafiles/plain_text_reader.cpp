@@ -311,6 +311,10 @@ bool PlainTextPointReader::Next(PointRecord& point) {
   char* end = nullptr;
   while (NextLine(begin, end)) {
     ++lineNumber_;
+    // A file saved as UTF-8 by some editors opens with a byte order mark: it
+    // belongs to no identifier and must not hide a comment mark.
+    if (lineNumber_ == 1 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+      begin += 3;
     if (ParseLine(begin, end, point)) {
       ++points_;
       return true;

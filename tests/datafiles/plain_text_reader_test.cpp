@@ -79,6 +79,16 @@ TEST_F(PlainTextReaderTest, CommentsAndTheTabBeforeASlash) {
   EXPECT_EQ(points_[0].lineNumber, 4);
 }
 
+TEST_F(PlainTextReaderTest, ByteOrderMarkOfAUtf8FileIsNotData) {
+  for (const char* file : {"\xEF\xBB\xBF' intestazione\nP1 1 2\n", "\xEF\xBB\xBFP1 1 2\n"}) {
+    ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
+    ASSERT_EQ(points_.size(), 1u);
+    EXPECT_EQ(points_[0].id, "P1");
+    EXPECT_EQ(points_[0].values[1], 2);
+  }
+  EXPECT_TRUE(sink_.messages.empty());
+}
+
 TEST_F(PlainTextReaderTest, IdentifiersKeepTheirBytesWithCommasAsPoints) {
   const std::string file =
       "P1,A 1 2\n"
