@@ -1,5 +1,6 @@
 #include "spatial/spatial_estimation.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "datafiles/formatting.hpp"
@@ -180,7 +181,9 @@ EstimateStatus EstimateSpatialParameters(const std::vector<DoublePoint>& points,
       for (int i = 1; i <= n; ++i) estimate.q[i][j] = column[i];
     }
     for (int j = 1; j <= n; ++j)
-      estimate.eqm[variant.unknowns[j]] = estimate.sigma0 * std::sqrt(estimate.q[j][j]);
+      // A diagonal of A⁻¹ is positive; rounding in a nearly singular system
+      // must not turn it into the square root of a negative number.
+      estimate.eqm[variant.unknowns[j]] = estimate.sigma0 * std::sqrt(std::max(estimate.q[j][j], 0.0));
   }
 
   FormatTexts(variant, decimalSeparator, estimate);

@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroPivotCase{"ZeroPivotWithEntriesBeside", 2, Matrix(2, {0, 1, 1, 3}), "LA COLONNA  1 DEL SISTEMA NORMALE"},
         // Two equal columns: the last pivot becomes exactly 0 after elimination.
         ZeroPivotCase{"LastPivotAfterElimination", 2, Matrix(2, {1, 1, 1, 1}), "LA COLONNA  2 DEL SISTEMA NORMALE"},
+        // 0.9 − (0.3 / 0.1)·0.3 leaves about 1e-16 of rounding, cleaned to 0:
+        // refused instead of dividing by a pivot that is only noise.
+        ZeroPivotCase{"RoundingRemainderIsCleaned", 2, Matrix(2, {0.1, 0.3, 0.3, 0.9}),
+                      "LA COLONNA  2 DEL SISTEMA NORMALE"},
         // A single unknown never enters the elimination loop.
         ZeroPivotCase{"SingleUnknown", 1, Matrix(1, {0}), "LA COLONNA  1 DEL SISTEMA NORMALE"}),
     [](const auto& info) { return std::string(info.param.name); });
