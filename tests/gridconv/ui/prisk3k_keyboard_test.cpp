@@ -150,11 +150,17 @@ void KeyboardTest::startsOnTheShippedGrids() {
   QCOMPARE(w.window->zonePanel()->currentDirectory(), folder);
   const QStringList names = w.window->zonePanel()->fileNames();
   QVERIFY2(!names.isEmpty(), qPrintable(folder));
-  // Every shipped sample loads.
+  // Every shipped sample loads, and converts a point of the sample data file
+  // at once with the window's first choices (ETRF89 to ROMA40).
+  w.type("Text1", QStringLiteral("41.5345123"));
+  w.type("Text2", QStringLiteral("12.2934771"));
   for (const QString& name : names) {
     QVERIFY(w.window->zonePanel()->PickFile(name));
     QVERIFY2(w.messages.messages.empty(), qPrintable(name));
     QVERIFY(w.window->gridPortion().loaded());
+    w.child<QPushButton>("Command1")->click();
+    QVERIFY2(w.messages.messages.empty(), qPrintable(name));
+    QVERIFY(w.text("Text7").startsWith(QStringLiteral("41° 53' ")));
   }
 }
 
