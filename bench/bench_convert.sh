@@ -7,7 +7,8 @@
 #   prisk3k-cli convert   the whole chain (read, project, grids, geoid, write);
 #   cs2cs                 PROJ, UTM 32 -> geographic only (less work);
 #   awk                   reading each line and printing three fields (the floor).
-# Each command runs three times; the best wall time and its max RSS are kept.
+# Each command runs three times; the run with the best wall time is kept, with
+# its CPU time (user + system) and max RSS.
 #
 # Usage: bench/bench_convert.sh [path/to/prisk3k-cli]
 #   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files)
@@ -52,28 +53,35 @@ make_points() {  # n -> geographic file, then UTM 32 data file and cs2cs input
   awk '{ print $3, $2, $4 }' "$work/data_$n.txt" > "$work/cs2cs_$n.txt"
 }
 
-# Best of three: prints "seconds maxrss_kB".
+# Best of three by wall time: prints "wall_s cpu_s maxrss_kB" (cpu = user + system).
 measure() {
-  local best="" rss="" t m
+  local best="" cpu="" rss="" t u s m
   for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-    read -r t m < "$work/time.txt"
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; rss=$m; fi
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    read -r t u s m < "$work/time.txt"
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$t
+      cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+      rss=$m
+    fi
   done
-  echo "$best $rss"
+  echo "$best $cpu $rss"
 }
 
-printf '| Points | prisk3k-cli convert | cs2cs | awk floor | cs2cs / ours | ours / awk | max RSS ours / cs2cs / awk |\n'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '| Points | ours wall (cpu) | cs2cs wall (cpu) | awk wall (cpu) | cs2cs / ours wall (cpu) | ours / awk wall (cpu) | max RSS ours / cs2cs / awk |\n'
 printf '|---|---|---|---|---|---|---|\n'
 for n in 50000 1000000; do
   make_points "$n"
-  read -r ours ours_rss < <(measure "$cli" convert --kind ascii --decimal-separator . --grid "$grid" \
+  read -r ours ours_cpu ours_rss < <(measure "$cli" convert --kind ascii --decimal-separator . --grid "$grid" \
     --from ETRF89 --from-coords plane --from-zone 1 --to ROMA40 --to-coords geo --heights \
     "$work/data_$n.txt" "$work/out_$n.txt")
-  read -r proj proj_rss < <(measure sh -c "cs2cs -f %.9f +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
+  read -r proj proj_cpu proj_rss < <(measure sh -c "cs2cs -f %.9f +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
     +proj=longlat +ellps=GRS80 < '$work/cs2cs_$n.txt' > '$work/proj_$n.txt'")
-  read -r floor floor_rss < <(measure sh -c "awk '{ print \$1, \$2, \$3 }' '$work/data_$n.txt' > '$work/awk_$n.txt'")
-  awk -v n="$n" -v o="$ours" -v p="$proj" -v a="$floor" -v ro="$ours_rss" -v rp="$proj_rss" -v ra="$floor_rss" \
-    'BEGIN { printf "| %d | %.3f s | %.3f s | %.3f s | %.1fx | %.1fx | %d / %d / %d kB |\n",
-             n, o, p, a, p / (o > 0 ? o : 0.001), o / (a > 0 ? a : 0.001), ro, rp, ra }'
+  read -r floor floor_cpu floor_rss < <(measure sh -c "awk '{ print \$1, \$2, \$3 }' '$work/data_$n.txt' > '$work/awk_$n.txt'")
+  awk -v n="$n" -v o="$ours" -v p="$proj" -v a="$floor" -v oc="$ours_cpu" -v pc="$proj_cpu" -v ac="$floor_cpu" \
+    -v ro="$ours_rss" -v rp="$proj_rss" -v ra="$floor_rss" '
+    function ratio(x, y) { return x / (y > 0 ? y : 0.01) }
+    BEGIN { printf "| %d | %.2f s (%.2f s) | %.2f s (%.2f s) | %.2f s (%.2f s) | %.1fx (%.1fx) | %.1fx (%.1fx) | %d / %d / %d kB |\n",
+            n, o, oc, p, pc, a, ac, ratio(p, o), ratio(pc, oc), ratio(o, a), ratio(oc, ac), ro, rp, ra }'
 done

@@ -44,6 +44,11 @@ Columns ColumnsFor(bool heights) {
 // files of a million lines. Rounding to the nearest is decided on x * 10^d
 // unless that lies within a few units in the last place of a half, where
 // FormatMask decides (halves away from zero, on the shortest decimal text).
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 void AppendValue(std::string& out, double x, int decimals, const char* mask, char sep) {
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   const double y = std::fabs(x) * kScale[decimals];
@@ -55,12 +60,23 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
       char buf[40];
       char* p = buf + sizeof buf;
       const bool negative = n != 0 && x < 0;
-      for (int i = 0; i < decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
-      if (decimals > 0) *--p = sep;
-      do {
+      int d = decimals;
+      for (; d >= 2; d -= 2, n /= 100) {
+        const char* pair = kDigitPairs + 2 * (n % 100);
+        *--p = pair[1];
+        *--p = pair[0];
+      }
+      if (d == 1) {
         *--p = static_cast<char>('0' + n % 10);
         n /= 10;
-      } while (n != 0);
+      }
+      if (decimals > 0) *--p = sep;
+      for (; n >= 10; n /= 100) {
+        const char* pair = kDigitPairs + 2 * (n % 100);
+        *--p = pair[1];
+        *--p = pair[0];
+      }
+      if (n > 0 || p == buf + sizeof buf || *p == sep) *--p = static_cast<char>('0' + n);
       if (negative) *--p = '-';
       out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
       return;
