@@ -39,9 +39,15 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     seen = Seen{};
+    if (const char* old = std::getenv("LC_ALL")) savedLcAll_ = old;
     setenv("LC_ALL", "C", 1);
   }
-  void TearDown() override { unsetenv("LC_ALL"); }
+  void TearDown() override {
+    if (savedLcAll_)
+      setenv("LC_ALL", savedLcAll_->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+  }
 
   int Run(std::vector<std::string> args) {
     out_.str("");
@@ -53,6 +59,7 @@ class FrameTest : public ::testing::Test {
 
   std::ostringstream out_;
   std::ostringstream err_;
+  std::optional<std::string> savedLcAll_;
 };
 
 TEST_F(FrameTest, HelpVersionAndUsageErrors) {
