@@ -176,7 +176,7 @@ Message Summary(const BatchRequest& request, const GridPortion& grid, long point
   if (s.inputSystem != s.outputSystem) {
     m.lines.push_back("PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA: " +
                       NumberText(static_cast<double>(outOfGrid)));
-    if (s.convertHeights && grid.globalGeoid != 0) {
+    if (HeightsConverted(s) && grid.globalGeoid != 0) {
       m.lines.push_back("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
     }
   }
