@@ -466,6 +466,19 @@ TEST(SpatialEstimationRun, TooFewEquationsWriteNothing) {
   EXPECT_TRUE(rig.NothingWritten());
 }
 
+TEST(SpatialEstimationRun, AZeroColumnOfTheNormalSystemWritesNothing) {
+  // Heights only, all on the Greenwich meridian: the Ty coefficient of every
+  // up equation, cos(lat)·sin(0), is exactly 0, so Ty is held by nothing.
+  EstimationRig rig("singular",
+                    "A 45.1 0 100 45.1 0 101 1\r\nB 41.3 0 100 41.3 0 102 1\r\n"
+                    "C 38.2 0 100 38.2 0 103 1\r\nD 46.4 0 100 46.4 0 99 1\r\n");
+  EXPECT_FALSE(rig.Run());
+  ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
+  EXPECT_EQ(rig.sink.messages[0].lines,
+            (std::vector<std::string>{"LA COLONNA  2 DEL SISTEMA NORMALE", "CONTIENE SOLO 0"}));
+  EXPECT_TRUE(rig.NothingWritten());
+}
+
 TEST(SpatialEstimationRun, AnIsodeterminedRunWritesBothFiles) {
   EstimationRig rig("iso", "A 45.1 9.2 100 45.10001 9.20002 101 3\r\n");
   EXPECT_TRUE(rig.Run());
