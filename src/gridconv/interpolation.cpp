@@ -61,6 +61,10 @@ GridRefusal PlanimetricCell(const GridPortion& g, double lat, double lon, double
   cell.ne = cell.nw + 1;
   if (const GridRefusal zero = ZeroCorner(cell); zero != GridRefusal::None) return zero;
   if (row < 0 || col < 0 || row + 1 >= g.rows() || col + 1 >= g.columns) return GridRefusal::OutsideGrid;
+  // South or west of the corner the absolute distance mirrors the point into
+  // the grid: within the first cell that is a short extrapolation of it, but
+  // a whole step away it would read a cell that is not around the point.
+  if ((lat < lat0 && row > 0) || (lon < lon0 && col > 0)) return GridRefusal::OutsideGrid;
   cell.dx = lon - (lon0 + col * kGridStepLon);
   cell.dy = lat - (lat0 + row * kGridStepLat);
   return GridRefusal::None;

@@ -79,6 +79,8 @@ TEST(Interpolation, PlanimetricGridsAtNodesEdgesAndInsideCells) {
       {"southern edge of a cell", 2, 0.25},
       {"eastern edge node", 2, 3},     {"north-east node", 3, 3},
       {"northern edge", 3, 1.75},
+      // Just south-west of the corner: the first cell extrapolated.
+      {"3 seconds south-west of the corner", -3.0 / 300, -3.0 / 450},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +147,8 @@ TEST(Interpolation, CellsOutsideTheGridsAreRefused) {
       {"geoid: east of the grid (would wrap a row)", true, AtGeoid(3.5, 9.5), GridRefusal::OutsideGrid},
       {"planimetric: north of the grid", false, AtGrid(3.5, 1.5), GridRefusal::OutsideGrid},
       {"planimetric: east of the grid (would wrap a row)", false, AtGrid(1.5, 3.2), GridRefusal::OutsideGrid},
+      {"planimetric: a step south of the corner (would mirror)", false, AtGrid(-1.2, 1.5), GridRefusal::OutsideGrid},
+      {"planimetric: a step west of the corner (would mirror)", false, AtGrid(1.5, -1.5), GridRefusal::OutsideGrid},
       {"planimetric: not a number", false, {std::nan(""), 11.1}, GridRefusal::OutsideGrid},
   };
   for (const Case& c : cases) {
