@@ -25,7 +25,9 @@ enum class GridRefusal {
   ZeroNodeSW,
   ZeroNodeNW,
   // A corner of the cell is not a node of the grid (number below 1, above the
-  // node count, or the cell runs off a side of the grid).
+  // node count, or the cell runs off a side of the grid), or the point lies a
+  // whole step or more south or west of a planimetric grid's corner (closer
+  // than that, the first cell is extrapolated).
   OutsideGrid,
   // No grid portion is loaded.
   NoGrid,
