@@ -154,10 +154,18 @@ class TextResults : public ResultsWriter {
   void Start() {
     for (const std::string& line : TextResultsHeader(layout_)) file_.WriteLine(line);
   }
+  // Point lines are gathered into blocks of about 64 KiB, joined by CR LF;
+  // the writer ends each block with the last line's CR LF, so the bytes are
+  // those of one WriteLine per line, in far fewer calls.
   void WritePoint(const PointRecord& input, const PointResult& result) override {
-    BuildPointLines(layout_, input, result, sep_, line_, [this](std::string_view l) { file_.WriteLine(l); });
+    BuildPointLines(layout_, input, result, sep_, line_, [this](std::string_view l) {
+      if (!block_.empty()) block_ += "\r\n";
+      block_ += l;
+    });
+    if (block_.size() >= kBlock) Flush();
   }
   bool Finish(std::string& error) override {
+    Flush();
     if (!file_.ok() || !file_.Commit()) {
       error = file_.error();
       return false;
@@ -166,10 +174,19 @@ class TextResults : public ResultsWriter {
   }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 16;
+
+  void Flush() {
+    if (block_.empty()) return;
+    file_.WriteLine(block_);
+    block_.clear();
+  }
+
   TextFileWriter file_;
   ResultsLayout layout_;
   char sep_;
   std::string line_;
+  std::string block_;
 };
 
 class WorkbookResults : public ResultsWriter {
