@@ -431,6 +431,13 @@ bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant
     case PlaneVariant::Similarity: est.s = est.sn = est.se = v.s; break;
     case PlaneVariant::Affine: est.s = 1; est.sn = v.sn; est.se = v.se; break;
   }
+  // Coordinates beyond the range of the computation give no usable solution.
+  for (double value : {est.r, est.tn, est.te, est.s, est.sn, est.se}) {
+    if (!std::isfinite(value)) {
+      sink.Warning({"SOLUZIONE NON CONVERGENTE", "VERIFICARE LA CORRETTEZZA DEI DATI"});
+      return false;
+    }
+  }
   FormatValues(variant, v, sep, est.texts);
 
   if (!est.isodetermined) {

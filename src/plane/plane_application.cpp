@@ -105,7 +105,7 @@ bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, Plan
       FileError(sink);
       return false;
     }
-    if (!book->CellNumber(2, row, sep, value)) {
+    if (!book->CellNumber(2, row, sep, value) || !std::isfinite(value)) {
       FileError(sink, "LA CELLA " + CellAddress(2, row) + " NON CONTIENE UN NUMERO");
       return false;
     }
@@ -187,7 +187,9 @@ bool ParsePlaneParameterLines(const std::vector<std::string>& lines, PlaneParame
     for (char& c : withPoints) {
       if (c == ',') c = '.';
     }
-    Field(read, name) = ParseNumber(SecondWord(withPoints));
+    const double value = ParseNumber(SecondWord(withPoints));
+    if (!std::isfinite(value)) return false;  // 1E400 is no parameter
+    Field(read, name) = value;
   }
   set = read;
   return true;

@@ -1,6 +1,8 @@
 #include "plane/plane_runs.hpp"
 
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "datafiles/formatting.hpp"
@@ -36,6 +38,20 @@ bool SaveWorkbook(const std::string& path, MessageSink& sink, Fill fill) {
   if (!book->Save(error)) {
     sink.Show(WorkbookErrorMessage(error));
     return false;
+  }
+  return true;
+}
+
+// A number too large for a double (1E400 in a file reads as infinite) would
+// give infinite or undefined results: the run names the point and stops.
+bool FiniteCoordinates(const std::string& id, std::initializer_list<double> values, FileKind kind,
+                       MessageSink& sink) {
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      sink.Warning({"COORDINATE NON VALIDE NEL PUNTO " + (kind == FileKind::Ascii ? Cp1252ToUtf8(id) : id),
+                    "VERIFICARE LA CORRETTEZZA DEI DATI"});
+      return false;
+    }
   }
   return true;
 }
@@ -84,6 +100,10 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<DoublePoin
   table.clear();
   table.reserve(records.size());
   for (PointRecord& r : records) {
+    if (!FiniteCoordinates(r.id, {r.values[0], r.values[1], r.values[2], r.values[3]}, rq.kind, sink)) {
+      table.clear();
+      return false;
+    }
     table.push_back(DoublePoint{std::move(r.id), r.values[0], r.values[1], r.values[2], r.values[3], r.code});
   }
 
@@ -167,6 +187,9 @@ bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameter
   if (points.empty()) {
     sink.Error({"ERRORE NELLA LETTURA DELLE COORDINATE"});
     return false;
+  }
+  for (const PointRecord& p : points) {
+    if (!FiniteCoordinates(p.id, {p.values[0], p.values[1]}, rq.kind, sink)) return false;
   }
   std::vector<PlanePoint> arrival(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {

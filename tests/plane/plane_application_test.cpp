@@ -130,6 +130,7 @@ TEST(PlaneParameters, FaultyFilesAreRefused) {
       {"Parametri:    2", "Tipo:    1", "TN=    1  m"},                  // ends before TE
       {"Parametri:    2", "Tipo:    1", "TN=    1  m", "   "},           // an empty line
       {"Parametri:    2", "", "TN=    1  m", "TE=    2  m"},
+      {"Parametri:    2", "Tipo:    1", "TN=    1E400  m", "TE=    2  m"},  // beyond a double
       {},
   };
   for (const auto& lines : faulty) {
@@ -496,6 +497,28 @@ TEST(PlaneRuns, ApplicationChecksAndEmptyData) {
     EXPECT_EQ(sink.messages[0].lines, c.lines);
     EXPECT_FALSE(fs::exists(res));
   }
+}
+
+// A number beyond the range of a double reads as infinite: the run names the
+// point instead of writing undefined coordinates.
+TEST(PlaneRuns, CoordinatesOutOfRange) {
+  TempDir dir;
+  WriteFile(dir / "dati.txt", "A 1 2 3 4 1\r\nB 5 6 7 8 1\r\nP\xE8 1E400 2 3 4 0\r\n");
+  WriteFile(dir / "punti.txt", "A 1 2\r\nQ 3 -1D999\r\n");
+  RecordingSink sink;
+  std::vector<DoublePoint> table;
+  PlaneEstimate est;
+  EXPECT_FALSE(RunPlaneEstimation({dir / "dati.txt", dir / "rep.txt", dir / "par.txt", FileKind::Ascii,
+                                   PlaneVariant::Translations, '.'},
+                                  table, est, sink));
+  long n = 0;
+  EXPECT_FALSE(RunPlaneApplication({dir / "p.txt", dir / "punti.txt", dir / "ris.txt", FileKind::Ascii, '.'},
+                                   Set(PlaneVariant::Translations, 1, 2, 0, 1, 1, 1), sink, n));
+  ASSERT_EQ(sink.messages.size(), 2u);
+  EXPECT_EQ(sink.messages[0].lines[0], "COORDINATE NON VALIDE NEL PUNTO P\xC3\xA8");  // UTF-8 in the message
+  EXPECT_EQ(sink.messages[1].lines[0], "COORDINATE NON VALIDE NEL PUNTO Q");
+  EXPECT_FALSE(fs::exists(dir / "rep.txt"));
+  EXPECT_FALSE(fs::exists(dir / "ris.txt"));
 }
 
 TEST(PlaneRuns, ApplicationPastTheCapacityWritesNothing) {

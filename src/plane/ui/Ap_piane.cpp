@@ -84,6 +84,7 @@ Ap_piane::Ap_piane(QWidget* parent) : ToolWindow(Setup(), parent) {
 void Ap_piane::clearValues() {
   for (ValueRow& row : rows_) {
     row.value->clear();
+    row.value->setEnabled(true);
     row.name->setEnabled(true);
   }
   for (QLabel* unit : units_) unit->setEnabled(true);
@@ -128,6 +129,7 @@ void Ap_piane::showParameters() {
     const std::string parameter = kRows[i].parameter;
     const bool used = std::find(names.begin(), names.end(), parameter) != names.end();
     rows_[i].name->setEnabled(used);
+    rows_[i].value->setEnabled(used);
     if (used) {
       rows_[i].value->setText(QString::fromStdString(PlaneParameterDisplay(set_, parameter, decimalSeparator())));
     } else {
