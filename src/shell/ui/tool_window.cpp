@@ -47,17 +47,23 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 void QtMessageSink::setRecorder(MessageSink* recorder) { g_recorder = recorder; }
 MessageSink* QtMessageSink::recorder() { return g_recorder; }
 
+std::unique_ptr<QMessageBox> MakeMessageBox(const Message& message, QWidget* parent) {
+  const QString title =
+      message.title.empty() ? QStringLiteral("Prisk3k") : QString::fromStdString(message.title);
+  auto box = std::make_unique<QMessageBox>(BoxIcon(message.icon), title,
+                                           QString::fromStdString(message.Text()),
+                                           QMessageBox::Ok, parent);
+  // Plain text: runs of blanks and trailing blanks are part of the message.
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}
+
 void QtMessageSink::Show(const Message& message) {
   if (g_recorder != nullptr) {
     g_recorder->Show(message);
     return;
   }
-  const QString title =
-      message.title.empty() ? QStringLiteral("Prisk3k") : QString::fromStdString(message.title);
-  QMessageBox box(BoxIcon(message.icon), title, QString::fromStdString(message.Text()),
-                  QMessageBox::Ok, parent_);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  MakeMessageBox(message, parent_)->exec();
 }
 
 // ---------------------------------------------------------------------------

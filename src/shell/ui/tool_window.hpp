@@ -70,6 +70,7 @@
 #include "shell/messages.hpp"
 
 class QButtonGroup;
+class QMessageBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -98,6 +99,10 @@ class QtMessageSink : public MessageSink {
  private:
   QWidget* parent_;
 };
+
+// The box QtMessageSink shows for a message, not yet shown: icon, title
+// ("Prisk3k" when the message has none) and plain text.
+std::unique_ptr<QMessageBox> MakeMessageBox(const Message& message, QWidget* parent);
 
 // The hourglass pointer for the lifetime of the guard, so that no early return
 // leaves it on.
