@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "datafiles/workbook.hpp"
 #include "shell/ui/example_window.hpp"
 #include "shell/ui/pictures.hpp"
 
@@ -271,6 +272,41 @@ class ExampleWindowsTest : public QObject {
       text.remove('\r');
       QCOMPARE(ExampleSampleText(d), text);
     }
+  }
+
+  // The workbooks shipped beside the samples for the users hold the same
+  // cells as the grids show: texts in row 1 and column A, numbers elsewhere.
+  void shippedWorkbooksMatchTheGrids() {
+    int checked = 0;
+    for (const ExampleDefinition& d : exampleTable()) {
+      if (!d.workbook) continue;
+      QString file = QString(PRISK_SOURCE_DIR "/data/examples/") + d.sampleFile;
+      file.replace(".tsv", ".xlsx");
+      std::string error;
+      auto book = WorkbookReader::Open(file.toStdString(), error);
+      QVERIFY2(book != nullptr, error.c_str());
+      ExampleWindow w(d);
+      QTableWidget* grid = w.gridView();
+      for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < grid->columnCount(); ++c) {
+          const QString where = QString("%1 %2").arg(file, QString::fromStdString(CellAddress(c + 1, r + 1)));
+          QTableWidgetItem* item = grid->item(r, c);
+          if (item == nullptr) {
+            QVERIFY2(book->CellText(c + 1, r + 1).empty(), qPrintable(where));
+            continue;
+          }
+          if (r == 0 || c == 0) {
+            QCOMPARE(QString::fromStdString(book->CellText(c + 1, r + 1)), item->text());
+          } else {
+            double value = 0;
+            QVERIFY2(book->CellNumber(c + 1, r + 1, '.', value), qPrintable(where));
+            QCOMPARE(value, item->text().toDouble());
+          }
+        }
+      }
+      ++checked;
+    }
+    QCOMPARE(checked, 5);
   }
 };
 
