@@ -37,7 +37,7 @@ struct PointRows {
   std::array<double, 3> known;               // lN, lE, lU
 };
 
-PointRows RowsOf(const DoublePoint& p, const Ellipsoid& departure, const Ellipsoid& arrival) {
+PointRows RowsOf(const spatial::DoublePoint& p, const Ellipsoid& departure, const Ellipsoid& arrival) {
   const double lat = PackedToRadians(p.lat);
   const double lon = PackedToRadians(p.lon);
   const double dLat = PackedToRadians(p.latArr) - lat;
@@ -111,7 +111,7 @@ const SpatialVariant& SpatialVariantByCount(int n) {
   return Variants()[n - 3];
 }
 
-EstimateStatus EstimateSpatialParameters(const std::vector<DoublePoint>& points, int n,
+EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>& points, int n,
                                          const Ellipsoid& departure, const Ellipsoid& arrival,
                                          char decimalSeparator, MessageSink& sink,
                                          SpatialEstimate& estimate) {
@@ -127,7 +127,7 @@ EstimateStatus EstimateSpatialParameters(const std::vector<DoublePoint>& points,
   NormalMatrix a{};
   NormalVector b{};
   int m = 0;
-  for (const DoublePoint& p : points) {
+  for (const spatial::DoublePoint& p : points) {
     rows.push_back(RowsOf(p, departure, arrival));
     const PointRows& r = rows.back();
     for (int c = 0; c < 3; ++c) {

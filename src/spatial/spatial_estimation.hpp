@@ -25,6 +25,10 @@ enum class UseCode : int { None = 0, Height = 1, Planimetric = 2, All = 3 };
 bool UsesNorthEast(int code);  // code 2 or 3
 bool UsesUp(int code);         // code 1 or 3
 
+// The spatial double point lives in its own namespace: the plane tools have
+// a double point of their own (north and east only) under the same name.
+namespace spatial {
+
 // One double point as read from a data file.
 struct DoublePoint {
   std::string id;         // as read: bytes of a text file, UTF-8 from a workbook
@@ -36,6 +40,8 @@ struct DoublePoint {
   double hArr = 0.0;      // arrival ellipsoidal height, metres
   int code = 0;           // UseCode value as read (not checked for workbooks)
 };
+
+}  // namespace spatial
 
 // The seven parameters by position kTx..kS (geodesy/local_frame.hpp):
 // Tx, Ty, Tz (m), Rx, Ry, Rz (rad), S (pure number).
@@ -104,7 +110,7 @@ inline constexpr const char* kSigma0Mask = "### ##0.000";
 // equations with RISOLVE_GAUSS and derives residuals, sigma0, the cofactor
 // matrix and the e.q.m. Messages (insufficient equations, isodetermined
 // notice, zero pivot) go to the sink. Only with Ok is `estimate` complete.
-EstimateStatus EstimateSpatialParameters(const std::vector<DoublePoint>& points, int n,
+EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>& points, int n,
                                          const Ellipsoid& departure, const Ellipsoid& arrival,
                                          char decimalSeparator, MessageSink& sink,
                                          SpatialEstimate& estimate);

@@ -35,7 +35,7 @@ std::string EllipsoidLine(const char* label, const Ellipsoid& e, char sep) {
          FormatMask(e.invF, "0.000000000", sep);
 }
 
-std::string DataLine(const DoublePoint& p, char sep) {
+std::string DataLine(const spatial::DoublePoint& p, char sep) {
   return PadRight(p.id, 8) + " " + FormatMask(p.lat, "00.00000000", sep) + " " +
          PadRight(" " + FormatMask(p.lon, "#0.00000000", sep), 12) +
          PadRight(" " + FormatMask(p.h, "###0.000", sep), 10) + " " +
@@ -69,7 +69,7 @@ std::vector<std::string> SpatialReportLines(const SpatialReportInput& in) {
   const char sep = in.decimalSeparator;
   const SpatialEstimate& e = *in.estimate;
   const SpatialVariant& variant = VariantOf(in);
-  const std::vector<DoublePoint>& points = *in.points;
+  const std::vector<spatial::DoublePoint>& points = *in.points;
   const bool iso = e.isodetermined;
   std::vector<std::string> lines;
   lines.reserve(points.size() * 2 + 40);
@@ -86,7 +86,7 @@ std::vector<std::string> SpatialReportLines(const SpatialReportInput& in) {
   lines.push_back("DATI");
   lines.push_back(std::string(" Punto  ") + "  Lat. part. " + " Lon.  part. " + " H part." + "  Lat. arrivo " +
                   " Lon. arrivo " + " H arr.  " + "in cal.");
-  for (const DoublePoint& p : points) lines.push_back(DataLine(p, sep));
+  for (const spatial::DoublePoint& p : points) lines.push_back(DataLine(p, sep));
   lines.push_back("  ");
   lines.push_back("  ");
   lines.push_back(variant.reportHeading);
@@ -152,7 +152,7 @@ void WriteSpatialReportWorkbook(const SpatialReportInput& in, WorkbookWriter& bo
   const bool comma = sep == ',';
   const SpatialEstimate& e = *in.estimate;
   const SpatialVariant& variant = VariantOf(in);
-  const std::vector<DoublePoint>& points = *in.points;
+  const std::vector<spatial::DoublePoint>& points = *in.points;
 
   book.WriteText(1, 1, "RISULTATI DELLA TRASFORMAZIONE SPAZIALE");
   book.WriteText(2, 1, "File dati:");
@@ -176,7 +176,7 @@ void WriteSpatialReportWorkbook(const SpatialReportInput& in, WorkbookWriter& bo
                          "Lat. arrivo", "Lon. arrivo", "Quota arrivo", "In calcolo"};
   for (int c = 0; c < 8; ++c) book.WriteText(7, c + 1, heads[c]);
   int row = 8;
-  for (const DoublePoint& p : points) {
+  for (const spatial::DoublePoint& p : points) {
     book.WriteText(row, 1, p.id);
     const double values[] = {p.lat, p.lon, p.h, p.latArr, p.lonArr, p.hArr, static_cast<double>(p.code)};
     for (int c = 0; c < 7; ++c) book.WriteNumber(row, c + 2, values[c]);

@@ -25,7 +25,7 @@ struct SpatialReportInput {
   std::string parameterName;  // FileBaseName of the parameter path
   Ellipsoid departure;
   Ellipsoid arrival;
-  const std::vector<DoublePoint>* points = nullptr;
+  const std::vector<spatial::DoublePoint>* points = nullptr;
   const SpatialEstimate* estimate = nullptr;
   char decimalSeparator = '.';  // the user's
 };

@@ -43,7 +43,7 @@ struct SpatialEstimationRequest {
 };
 
 struct SpatialEstimationResult {
-  std::vector<DoublePoint> points;
+  std::vector<spatial::DoublePoint> points;
   SpatialEstimate estimate;
 };
 

@@ -36,9 +36,9 @@ std::string Dump(const RecordingSink& sink) {
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // Departure and arrival points of a text data file of the estimation.
-std::string EstimationFile(const std::vector<DoublePoint>& points, char sep) {
+std::string EstimationFile(const std::vector<spatial::DoublePoint>& points, char sep) {
   std::string text = "' double points\r\n/ id lat lon h lat' lon' h' code\r\n";
-  for (const DoublePoint& p : points) {
+  for (const spatial::DoublePoint& p : points) {
     text += p.id;
     for (double v : {p.lat, p.lon, p.h, p.latArr, p.lonArr, p.hArr})
       text += "  " + GeneralNumberText(v, sep);
@@ -47,9 +47,9 @@ std::string EstimationFile(const std::vector<DoublePoint>& points, char sep) {
   return text;
 }
 
-std::vector<SpatialPoint> Departures(const std::vector<DoublePoint>& points) {
+std::vector<SpatialPoint> Departures(const std::vector<spatial::DoublePoint>& points) {
   std::vector<SpatialPoint> out;
-  for (const DoublePoint& d : points) out.push_back({d.id, d.lat, d.lon, d.h});
+  for (const spatial::DoublePoint& d : points) out.push_back({d.id, d.lat, d.lon, d.h});
   return out;
 }
 
@@ -563,7 +563,7 @@ TEST(SpatialEstimationRun, WorkbookFilesReadBackByTheApplication) {
   book->WriteText(1, 1, "Punto");
   for (std::size_t k = 0; k < points.size(); ++k) {
     const int r = static_cast<int>(k) + 2;
-    const DoublePoint& p = points[k];
+    const spatial::DoublePoint& p = points[k];
     book->WriteText(r, 1, p.id);
     const double values[] = {p.lat, p.lon, p.h, p.latArr, p.lonArr, p.hArr, 3};
     for (int c = 0; c < 7; ++c) book->WriteNumber(r, c + 2, values[c]);

@@ -86,12 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RecoveryCase{"Six_Grs80ToHayford", 6, kGrs80Index, kHayfordIndex, 0.01, 0.0005, 0.002, 0.0005, 0.002}),
     [](const auto& info) { return std::string(info.param.name); });
 
-DoublePoint Unmoved(const char* id, double lat, double lon, double h, int code) {
+spatial::DoublePoint Unmoved(const char* id, double lat, double lon, double h, int code) {
   return {id, lat, lon, h, lat, lon, h, code};
 }
 
 TEST(SpatialEstimation, PointsThatDoNotMoveGiveAnAllZeroSolution) {
-  const std::vector<DoublePoint> points = {Unmoved("A", 45.3012, 9.1133, 120, 3), Unmoved("B", 41.5402, 12.2946, 35, 3),
+  const std::vector<spatial::DoublePoint> points = {Unmoved("A", 45.3012, 9.1133, 120, 3), Unmoved("B", 41.5402, 12.2946, 35, 3),
                                            Unmoved("C", 38.0705, 15.3321, 410, 3)};
   const Ellipsoid grs80 = test::Named(kGrs80Index);
   RecordingSink sink;
@@ -108,7 +108,7 @@ TEST(SpatialEstimation, PointsThatDoNotMoveGiveAnAllZeroSolution) {
 TEST(SpatialEstimation, AChangeOfFlatteningAloneMovesTheTranslations) {
   // Same coordinates on both sides: with WGS84 -> GRS80 the Molodensky terms
   // (the flattenings differ, the axes do not) are the only known terms left.
-  const std::vector<DoublePoint> points = {Unmoved("A", 45.3012, 9.1133, 120, 3), Unmoved("B", 41.5402, 12.2946, 35, 3),
+  const std::vector<spatial::DoublePoint> points = {Unmoved("A", 45.3012, 9.1133, 120, 3), Unmoved("B", 41.5402, 12.2946, 35, 3),
                                            Unmoved("C", 38.0705, 15.3321, 410, 3)};
   RecordingSink sink;
   SpatialEstimate e;
@@ -135,7 +135,7 @@ TEST_P(CountCheck, CountsTheEquationsOfTheUsedComponents) {
   const Ellipsoid grs80 = test::Named(kGrs80Index);
   std::vector<test::GeodeticPoint> places = test::ItalyPoints();
   places.resize(c.codes.size());
-  std::vector<DoublePoint> points;
+  std::vector<spatial::DoublePoint> points;
   for (std::size_t k = 0; k < c.codes.size(); ++k) {
     auto one = test::SimilarityDoublePoints({places[k]}, grs80, grs80, TrueParameters(3), c.codes[k]);
     points.push_back(one[0]);
@@ -183,7 +183,7 @@ TEST(SpatialEstimation, AnIsodeterminedSystemMovesThePointExactlyAndLeavesTheErr
   }
   EXPECT_TRUE(e.sigma0Text.empty());
   // The forward model with the three translations lands on the arrival point.
-  const DoublePoint& p = points[0];
+  const spatial::DoublePoint& p = points[0];
   const double lat = SexagesimalToDecimal(p.lat) * test::kPi / 180;
   const double lon = SexagesimalToDecimal(p.lon) * test::kPi / 180;
   const auto d = ApplyLocalFrameModel(grs80, hayford, e.parameters, lat, lon, p.h);
@@ -203,10 +203,10 @@ TEST(SpatialEstimation, PointsNotUsedAreCheckPointsWithTheirOwnResiduals) {
   // The same points with two outliers that take part in nothing: one marked
   // 0, one with a code no file should hold. Neither moves the solution, and
   // each shows its blunder in its residuals.
-  DoublePoint blunder = points[4];
+  spatial::DoublePoint blunder = points[4];
   blunder.hArr += 5.0;
   blunder.code = 0;
-  DoublePoint strange = points[9];
+  spatial::DoublePoint strange = points[9];
   strange.hArr -= 3.0;
   strange.code = 9;
   points.push_back(blunder);

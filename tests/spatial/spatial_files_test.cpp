@@ -21,7 +21,7 @@ void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::
 // Two double points and a hand-made 7-parameter result with its texts as the
 // adjustment formats them with a decimal comma.
 struct Fixture {
-  std::vector<DoublePoint> points = {
+  std::vector<spatial::DoublePoint> points = {
       {"P1", 45.30123456, 9.12345678, 123.456, 45.30120001, 9.12340002, 170.0015, 3},
       {"VERTICE12", 41.05, 12.5, 5.5, 41.0500001, 12.4999999, -3.25, 0},
   };

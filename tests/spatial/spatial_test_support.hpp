@@ -103,12 +103,12 @@ struct GeodeticPoint {
 // from X2 = T + (1 + S)·R·X1 applied to geocentric coordinates, with
 // R = [[1, Rz, -Ry], [-Rz, 1, Rx], [Ry, -Rx, 1]] (GeographicLib::Geocentric
 // for both conversions).
-inline std::vector<DoublePoint> SimilarityDoublePoints(const std::vector<GeodeticPoint>& departurePoints,
+inline std::vector<spatial::DoublePoint> SimilarityDoublePoints(const std::vector<GeodeticPoint>& departurePoints,
                                                        const Ellipsoid& departure, const Ellipsoid& arrival,
                                                        const ParameterVector& x, int code) {
   const GeographicLib::Geocentric from(departure.a, departure.f);
   const GeographicLib::Geocentric to(arrival.a, arrival.f);
-  std::vector<DoublePoint> points;
+  std::vector<spatial::DoublePoint> points;
   int k = 0;
   for (const GeodeticPoint& p : departurePoints) {
     double X, Y, Z;
@@ -119,7 +119,7 @@ inline std::vector<DoublePoint> SimilarityDoublePoints(const std::vector<Geodeti
     const double Z2 = x[kTz] + s * (x[kRy] * X - x[kRx] * Y + Z);
     double lat2, lon2, h2;
     to.Reverse(X2, Y2, Z2, lat2, lon2, h2);
-    DoublePoint d;
+    spatial::DoublePoint d;
     d.id = "P" + std::to_string(++k);
     d.lat = DecimalToSexagesimal(p.latDeg);
     d.lon = DecimalToSexagesimal(p.lonDeg);
