@@ -119,6 +119,18 @@ class ToolWindowTest : public QObject {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
   }
 
+  // The decimal separator comes from the user's locale when a window opens:
+  // this test runs once as the environment gives it and once under it_IT.
+  void decimalSeparatorFromLocale() {
+    const QByteArray locale = qgetenv("LC_ALL");
+    const bool comma = locale.startsWith("it_") || locale.startsWith("de_");
+    for (const char* name : {"Prisk3k", "ca_spaz", "Ap_piane"}) {
+      std::unique_ptr<ToolWindow> w(MakeToolWindow(name));
+      QCOMPARE(w->decimalSeparatorIsComma(), comma);
+      QCOMPARE(w->decimalSeparator(), comma ? ',' : '.');
+    }
+  }
+
   void sharedControls_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("heading");
