@@ -78,8 +78,8 @@ ca_spaz::ca_spaz(QWidget* parent) : ToolWindow(Setup(), parent) {
   auto* ellipsoids = new QWidget(this);
   auto* ellipsoidRow = new QHBoxLayout(ellipsoids);
   ellipsoidRow->setContentsMargins(0, 0, 0, 0);
-  ellipsoidRow->addWidget(BuildEllipsoidFrame(departure_, QStringLiteral("Ellissoide di partenza"), 2, 13));
-  ellipsoidRow->addWidget(BuildEllipsoidFrame(arrival_, QStringLiteral("Ellissoide di arrivo"), 3, 17));
+  ellipsoidRow->addWidget(BuildEllipsoidFrame(departure_, QStringLiteral("Ellissoide di partenza"), 2, 13), 1);
+  ellipsoidRow->addWidget(BuildEllipsoidFrame(arrival_, QStringLiteral("Ellissoide di arrivo"), 3, 17), 1);
   auto* footnote = new QLabel(Q(std::string(kGrs80Footnote)), this);
   footnote->setObjectName(QStringLiteral("LabelNota"));
   footnote->setStyleSheet(QStringLiteral("color: red;"));
