@@ -384,8 +384,12 @@ TEST(PlaneRuns, FailedEstimationWritesNothing) {
                               c.capacity};
     EXPECT_FALSE(RunPlaneEstimation(rq, table, est, sink)) << c.data;
     ASSERT_EQ(sink.messages.size(), 1u) << c.data;
-    if (!c.firstLine.empty()) EXPECT_EQ(sink.messages[0].lines[0], c.firstLine);
-    if (c.capacity == 10) EXPECT_NE(sink.messages[0].Text().find("10"), std::string::npos);
+    if (!c.firstLine.empty()) {
+      EXPECT_EQ(sink.messages[0].lines[0], c.firstLine);
+    }
+    if (c.capacity == 10) {
+      EXPECT_NE(sink.messages[0].Text().find("10"), std::string::npos);
+    }
     EXPECT_FALSE(fs::exists(rq.reportPath)) << c.data;
     EXPECT_FALSE(fs::exists(rq.parameterPath)) << c.data;
   }
