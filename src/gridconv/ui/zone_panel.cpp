@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -137,14 +138,27 @@ ZonePanel::ZonePanel(std::function<MessageSink&()> sink, QWidget* parent)
   }
   layout->addLayout(zone);
 
-  // The model reads folders in the background: keep the current one in view
-  // as its parents arrive.
-  connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (dirs_->currentIndex().isValid()) dirs_->scrollTo(dirs_->currentIndex());
+  // The model reads folders in the background: once the rows stop arriving,
+  // bring the current folder into view (until the user picks another one).
+  scrollTimer_ = new QTimer(this);
+  scrollTimer_->setSingleShot(true);
+  scrollTimer_->setInterval(100);
+  connect(scrollTimer_, &QTimer::timeout, this, [this] {
+    const QModelIndex current = dirs_->currentIndex();
+    if (!current.isValid()) return;
+    for (QModelIndex up = current.parent(); up.isValid(); up = up.parent()) dirs_->expand(up);
+    dirs_->scrollTo(current, QAbstractItemView::PositionAtCenter);
   });
+  const auto keepInView = [this] {
+    if (keepCurrentInView_) scrollTimer_->start();
+  };
+  connect(dirModel_, &QFileSystemModel::directoryLoaded, this, keepInView);
+  connect(dirModel_, &QFileSystemModel::rowsInserted, this, keepInView);
   connect(drive_, &QComboBox::activated, this, &ZonePanel::OnDriveChosen);
-  connect(dirs_, &QTreeView::clicked, this,
-          [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
+  connect(dirs_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    keepCurrentInView_ = false;
+    OnDirectoryChosen(dirModel_->filePath(index));
+  });
   connect(dirs_, &QTreeView::activated, this,
           [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
   connect(files_, &QListWidget::itemClicked, this, &ZonePanel::OnFileClicked);
@@ -178,6 +192,8 @@ void ZonePanel::BrowseTo(const QString& directory) {
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) dirs_->expand(up);
     dirs_->setCurrentIndex(index);
     dirs_->scrollTo(index);
+    keepCurrentInView_ = true;
+    scrollTimer_->start();
   }
   OnDirectoryChosen(path);
 }

@@ -18,6 +18,7 @@ class QFileSystemModel;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QTimer;
 class QTreeView;
 
 namespace prisk {
@@ -79,6 +80,8 @@ class ZonePanel : public QWidget {
   QString directory_;
   QString initialDrive_;
   bool driveRemembered_ = false;
+  bool keepCurrentInView_ = false;
+  QTimer* scrollTimer_ = nullptr;
   bool picked_ = false;
 
   QComboBox* drive_ = nullptr;
