@@ -47,12 +47,6 @@ std::string EstimationFile(const std::vector<spatial::DoublePoint>& points, char
   return text;
 }
 
-std::vector<SpatialPoint> Departures(const std::vector<spatial::DoublePoint>& points) {
-  std::vector<SpatialPoint> out;
-  for (const spatial::DoublePoint& d : points) out.push_back({d.id, d.lat, d.lon, d.h});
-  return out;
-}
-
 struct ChainCase {
   const char* name;
   int n;
