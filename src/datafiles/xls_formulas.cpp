@@ -10,6 +10,7 @@
 #include "datafiles/xls_formulas.hpp"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -39,7 +40,7 @@ class CompoundFile {
       return false;
     }
     const unsigned shift = U16(file_, 30);
-    if (shift != 9 && shift != 12) return false;
+    if (U16(file_, 28) != 0xFFFE || (shift != 9 && shift != 12)) return false;
     sector_ = std::size_t{1} << shift;
     miniSector_ = std::size_t{1} << U16(file_, 32);
     if (miniSector_ != 64) return false;
@@ -75,6 +76,38 @@ class CompoundFile {
       if (!Chain(firstMiniFat, miniFatBytes)) return false;
       for (std::size_t k = 0; k + 4 <= miniFatBytes.size(); k += 4) miniFat_.push_back(U32(miniFatBytes, k));
     }
+    return DirectoryHoldsTogether();
+  }
+
+  // Every directory entry has a well-formed name, a known type, links inside
+  // the directory and, for a stream, a chain long enough for its size.
+  bool DirectoryHoldsTogether() {
+    const std::size_t entries = dir_.size() / 128;
+    if (entries == 0 || static_cast<unsigned char>(dir_[66]) != 5) return false;
+    rootStart_ = U32(dir_, 116);
+    for (std::size_t e = 0; e < entries; ++e) {
+      const std::size_t at = e * 128;
+      const std::uint16_t nameBytes = U16(dir_, at + 64);
+      const unsigned type = static_cast<unsigned char>(dir_[at + 66]);
+      if (type == 0) continue;
+      if (type != 1 && type != 2 && type != 5) return false;
+      if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0 || U16(dir_, at + nameBytes - 2) != 0) {
+        return false;
+      }
+      for (std::size_t link = 68; link <= 76; link += 4) {
+        const std::uint32_t id = U32(dir_, at + link);
+        if (id != 0xFFFFFFFF && id >= entries) return false;
+      }
+      if (type == 2 || type == 5) {
+        const std::uint32_t size = U32(dir_, at + 120);
+        std::string data;
+        const bool mini = type == 2 && size < miniCutoff_;
+        if (mini ? !MiniStream(U32(dir_, at + 116), size, data) : !Chain(U32(dir_, at + 116), data)) {
+          return false;
+        }
+        if (data.size() < size) return false;
+      }
+    }
     return true;
   }
 
@@ -83,9 +116,6 @@ class CompoundFile {
     for (std::size_t at = 0; at + 128 <= dir_.size(); at += 128) {
       const std::uint16_t nameBytes = U16(dir_, at + 64);
       const unsigned type = static_cast<unsigned char>(dir_[at + 66]);
-      if (at == 0 && type == 5) {
-        rootStart_ = U32(dir_, at + 116);
-      }
       if (type != 2 || nameBytes != (name.size() + 1) * 2) continue;
       bool same = true;
       for (std::size_t i = 0; i < name.size() && same; ++i) {
@@ -98,11 +128,7 @@ class CompoundFile {
       if (!same) continue;
       const std::uint32_t start = U32(dir_, at + 116);
       const std::uint32_t size = U32(dir_, at + 120);
-      if (size < miniCutoff_) {
-        std::string mini;
-        if (!Chain(rootStart_, mini)) return false;
-        return MiniChain(mini, start, size, out);
-      }
+      if (size < miniCutoff_) return MiniStream(start, size, out);
       return Chain(start, out) && Trim(out, size);
     }
     return false;
@@ -130,6 +156,14 @@ class CompoundFile {
     return true;
   }
 
+  bool MiniStream(std::uint32_t id, std::size_t size, std::string& out) {
+    if (!miniLoaded_) {
+      if (rootStart_ <= kMaxRegular && !Chain(rootStart_, mini_)) return false;
+      miniLoaded_ = true;
+    }
+    return MiniChain(mini_, id, size, out);
+  }
+
   bool MiniChain(const std::string& mini, std::uint32_t id, std::size_t size, std::string& out) const {
     out.clear();
     std::size_t steps = 0;
@@ -146,7 +180,8 @@ class CompoundFile {
   std::size_t sector_ = 512, miniSector_ = 64;
   std::uint32_t miniCutoff_ = 4096, rootStart_ = kEndOfChain;
   std::vector<std::uint32_t> fat_, miniFat_;
-  std::string dir_;
+  std::string dir_, mini_;
+  bool miniLoaded_ = false;
 };
 
 // The text of a STRING record body and its CONTINUE parts: length, flags,
@@ -195,6 +230,111 @@ std::string BiffString(const std::vector<std::string_view>& parts) {
   return utf8;
 }
 
+// The bodies of a record and of the CONTINUE records that follow it.
+std::vector<std::string_view> WithContinues(std::string_view s, std::size_t at) {
+  std::vector<std::string_view> parts;
+  parts.push_back(s.substr(at + 4, U16(s, at + 2)));
+  at += 4 + U16(s, at + 2);
+  while (at + 4 <= s.size() && U16(s, at) == 0x003C && at + 4 + U16(s, at + 2) <= s.size()) {
+    parts.push_back(s.substr(at + 4, U16(s, at + 2)));
+    at += 4 + U16(s, at + 2);
+  }
+  return parts;
+}
+
+// The SST record at `at` with its CONTINUE records holds all the strings it
+// announces (each: length, flags, optional run and extension counts, the
+// characters, possibly continued with a fresh flags byte, then the runs and
+// the extension); `unique` is their number.
+bool SstHoldsTogether(std::string_view s, std::size_t at, std::uint32_t& unique) {
+  const auto parts = WithContinues(s, at);
+  if (parts[0].size() < 8) return false;
+  unique = U32(parts[0], 4);
+  std::size_t p = 0, o = 8;
+  auto room = [&](std::size_t n) {
+    if (o == parts[p].size() && p + 1 < parts.size()) ++p, o = 0;
+    return o + n <= parts[p].size();
+  };
+  auto skip = [&](std::size_t n) {  // bytes that may run over CONTINUE records
+    while (n > 0) {
+      if (o == parts[p].size()) {
+        if (++p >= parts.size()) return false;
+        o = 0;
+      }
+      const std::size_t k = std::min(n, parts[p].size() - o);
+      o += k;
+      n -= k;
+    }
+    return true;
+  };
+  for (std::uint32_t i = 0; i < unique; ++i) {
+    if (!room(3)) return false;
+    std::size_t chars = U16(parts[p], o);
+    const unsigned flags = static_cast<unsigned char>(parts[p][o + 2]);
+    o += 3;
+    std::size_t runs = 0, extension = 0;
+    if (flags & 0x08) {
+      if (!room(2)) return false;
+      runs = U16(parts[p], o);
+      o += 2;
+    }
+    if (flags & 0x04) {
+      if (!room(4)) return false;
+      extension = U32(parts[p], o);
+      o += 4;
+    }
+    bool wide = flags & 0x01;
+    while (chars > 0) {
+      if (o == parts[p].size()) {
+        if (++p >= parts.size() || parts[p].empty()) return false;
+        wide = parts[p][0] & 0x01;
+        o = 1;
+      }
+      const std::size_t unit = wide ? 2 : 1;
+      const std::size_t n = std::min(chars, (parts[p].size() - o) / unit);
+      if (n == 0) return false;
+      o += n * unit;
+      chars -= n;
+    }
+    if (!skip(runs * 4) || !skip(extension)) return false;
+  }
+  return true;
+}
+
+// A cell record of a worksheet is long enough and lies inside the sheet's
+// DIMENSIONS; a LABELSST names a string of the table.
+bool CellHoldsTogether(std::uint16_t type, std::string_view body, bool dimensions, std::uint32_t rows,
+                       std::uint32_t columns, std::uint32_t strings) {
+  std::size_t minimum = 0;
+  switch (type) {
+    case 0x0203: minimum = 14; break;  // NUMBER
+    case 0x027E: minimum = 10; break;  // RK
+    case 0x00FD: minimum = 10; break;  // LABELSST
+    case 0x0205: minimum = 8; break;   // BOOLERR
+    case 0x0006: minimum = 20; break;  // FORMULA
+    case 0x0201: minimum = 6; break;   // BLANK
+    case 0x0204:                       // LABEL
+    case 0x00D6: minimum = 9; break;   // RSTRING
+    case 0x00BD:                       // MULRK
+    case 0x00BE: minimum = 6; break;   // MULBLANK
+    default: return true;
+  }
+  if (!dimensions || body.size() < minimum) return false;
+  const std::uint32_t row = U16(body, 0), column = U16(body, 2);
+  if (row >= rows || column >= columns) return false;
+  if (type == 0x00BD || type == 0x00BE) {
+    const std::size_t unit = type == 0x00BD ? 6 : 2;
+    const std::uint32_t last = U16(body, body.size() - 2);
+    return last >= column && last < columns && body.size() == 6 + (last - column + 1) * unit;
+  }
+  if (type == 0x00FD) return U32(body, 6) < strings;
+  if (type == 0x0204 || type == 0x00D6) {
+    const std::size_t chars = U16(body, 6);
+    return 9 + chars * ((body[8] & 0x01) ? 2 : 1) <= body.size();
+  }
+  return true;
+}
+
 const char* ErrorText(unsigned code) {
   switch (code) {
     case 0x00: return "#NULL!";
@@ -224,19 +364,46 @@ bool ReadXlsFormulaResults(const std::string& path, XlsFormulaResults& results) 
   if (!cfb.Load() || !(cfb.Stream(u"Workbook", stream) || cfb.Stream(u"Book", stream))) return false;
   const std::string_view s(stream);
 
-  // The first worksheet's BOF, from the globals' BOUNDSHEET records.
-  std::size_t at = 0, sheet = std::string_view::npos;
-  while (at + 4 <= s.size()) {
-    const std::uint16_t type = U16(s, at), length = U16(s, at + 2);
-    if (at + 4 + length > s.size()) return false;
-    if (type == 0x0085 && length >= 6 && s[at + 4 + 5] == 0) {
-      sheet = U32(s, at + 4);
-      break;
+  // The globals substream and every sheet substream its BOUNDSHEET records
+  // point to must begin with a BOF and hold whole records up to their EOF;
+  // the shared-string table must hold its strings whole, and every cell
+  // must lie inside its sheet's DIMENSIONS and name an existing string.
+  std::vector<std::size_t> sheets;
+  std::uint32_t strings = 0;
+  auto holds = [&](std::size_t at, bool globals) {
+    if (at + 4 > s.size() || U16(s, at) != 0x0809) return false;
+    std::uint32_t rows = 0, columns = 0;
+    bool dimensions = false;
+    while (at + 4 <= s.size()) {
+      const std::uint16_t type = U16(s, at), length = U16(s, at + 2);
+      if (length > 8224 || at + 4 + length > s.size()) return false;
+      const std::string_view body = s.substr(at + 4, length);
+      if (globals) {
+        if (type == 0x0085) {
+          if (length < 8) return false;
+          sheets.push_back(U32(body, 0));
+        } else if (type == 0x00FC && !SstHoldsTogether(s, at, strings)) {
+          return false;
+        }
+      } else if (type == 0x0200) {
+        if (length < 14) return false;
+        rows = U32(body, 4);
+        columns = U16(body, 10);
+        dimensions = true;
+      } else if (!CellHoldsTogether(type, body, dimensions, rows, columns, strings)) {
+        return false;
+      }
+      if (type == 0x000A) return true;
+      at += 4 + length;
     }
-    if (type == 0x000A) break;  // end of the globals
-    at += 4 + length;
+    return false;
+  };
+  if (!holds(0, true) || sheets.empty()) return false;
+  for (std::size_t sheet : sheets) {
+    if (!holds(sheet, false)) return false;
   }
-  if (sheet == std::string_view::npos || sheet >= s.size()) return false;
+  const std::size_t sheet = sheets.front();
+  std::size_t at;
 
   std::uint64_t pendingText = 0;
   bool waitingForText = false;

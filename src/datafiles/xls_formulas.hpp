@@ -27,9 +27,11 @@ inline std::uint64_t XlsCellKey(std::uint32_t row0, std::uint32_t column0) {
 }
 
 // Reads the compound file at `path`, finds its Workbook stream and the first
-// worksheet, and collects the formula results there. False when the file
-// cannot be read as such (the caller has already opened it with freexl, so
-// this only happens with damaged files).
+// worksheet, and collects the formula results there. False when the file is
+// damaged: its container (header, FAT, directory, stream chains) or the
+// records of its substreams do not hold together. This is checked before
+// libfreexl is given the file, because libfreexl does not guard against
+// every such damage.
 bool ReadXlsFormulaResults(const std::string& path, XlsFormulaResults& results);
 
 }  // namespace prisk

@@ -92,6 +92,11 @@ class XlsReader : public WorkbookReader {
 }  // namespace
 
 std::unique_ptr<WorkbookReader> OpenXlsWorkbook(const std::string& path, std::string& error) {
+  XlsFormulaResults formulas;
+  if (!ReadXlsFormulaResults(path, formulas)) {
+    error = WorkbookFailure(kDamagedWorkbook, path);
+    return nullptr;
+  }
   const void* handle = nullptr;
   const int ret = freexl_open(path.c_str(), &handle);
   if (ret != FREEXL_OK) {
@@ -104,7 +109,7 @@ std::unique_ptr<WorkbookReader> OpenXlsWorkbook(const std::string& path, std::st
     error = WorkbookFailure(kNoFirstSheet, path);
     return nullptr;
   }
-  if (!ReadXlsFormulaResults(path, reader->formulas)) reader->formulas.clear();
+  reader->formulas = std::move(formulas);
   return reader;
 }
 
