@@ -412,6 +412,47 @@ TEST_P(RoundTrip, TruncatedAndDamagedFilesGiveTheMessage) {
   }
 }
 
+// Damage that libfreexl does not guard against (it reads or writes outside
+// its buffers): the workbook is refused before libfreexl sees it.
+TEST(XlsDamage, CellsOutsideTheSheetAndBrokenDirectoriesAreRefused) {
+  TempDir dir;
+  const std::string path = dir.File("good.xls");
+  {
+    auto writer = WorkbookWriter::Create(path);
+    writer->WriteText(1, 1, "Nome");
+    writer->WriteNumber(2, 2, 1.5);
+    std::string error;
+    ASSERT_TRUE(writer->Save(error)) << error;
+  }
+  const std::string good = ReadBytes(path);
+  const std::size_t number = good.find(std::string("\x03\x02\x0e\x00", 4));
+  const std::size_t label = good.find(std::string("\xfd\x00\x0a\x00", 4));
+  ASSERT_NE(number, std::string::npos);
+  ASSERT_NE(label, std::string::npos);
+  const std::size_t directory = 512 * (1 + static_cast<unsigned char>(good[48]) + 256 * static_cast<unsigned char>(good[49]));
+  const struct {
+    const char* what;
+    std::size_t at;
+    std::string bytes;
+  } cases[] = {
+      {"a number past the last column", number + 6, std::string("\x00\x4c", 2)},
+      {"a number past the last row", number + 4, std::string("\xff\x7f", 2)},
+      {"a string past the table", label + 10, std::string("\xff\xff", 2)},
+      {"a directory name longer than its field", directory + 128 + 64, std::string("\xc8\x00", 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bad = good;
+    bad.replace(c.at, c.bytes.size(), c.bytes);
+    const std::string damaged = dir.File("damaged.xls");
+    WriteBytes(damaged, bad);
+    std::string error;
+    EXPECT_FALSE(WorkbookReader::Open(damaged, error));
+    EXPECT_EQ(WorkbookErrorMessage(error).lines,
+              (std::vector<std::string>{"LA CARTELLA DI LAVORO E' DANNEGGIATA", "NEL FILE " + damaged}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, testing::Values(".xlsx", ".xls", ".XLS"),
                          [](const auto& info) {
                            return std::string(info.param == std::string(".xlsx") ? "xlsx"
