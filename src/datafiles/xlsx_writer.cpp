@@ -9,6 +9,7 @@
 // "4512345,678" into the XML. Every call into the library therefore runs
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,7 +150,7 @@ class XlsxWriter : public WorkbookWriter {
         Fail(errno ? SystemReason(errno) : std::string(lxw_strerror(err)));
       } else {
         CountRow();
-        if (!Verify()) Fail("");
+        if (!Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
       }
     }
     if (!failed_) {
@@ -157,7 +158,11 @@ class XlsxWriter : public WorkbookWriter {
       const mode_t mask = ::umask(0);
       ::umask(mask);
       ::chmod(temp_.c_str(), 0666 & ~mask);
-      if (std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
+      // On the disk before it takes the chosen name.
+      const int fd = ::open(temp_.c_str(), O_RDONLY);
+      if (fd < 0 || ::fsync(fd) != 0) Fail(SystemReason(errno));
+      if (fd >= 0) ::close(fd);
+      if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
     }
     if (failed_) {
       if (!temp_.empty()) std::remove(temp_.c_str());

@@ -326,6 +326,22 @@ TEST_P(RoundTrip, AMissingFolderFailsTheSaveNamingTheFile) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+TEST_P(RoundTrip, AReadOnlyFolderFailsTheSaveAndCreatesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  TempDir dir;
+  const std::string folder = dir.File("locked");
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::string path = folder + "/out" + GetParam();
+  auto writer = WorkbookWriter::Create(path);
+  writer->WriteText(1, 1, "x");
+  std::string error;
+  EXPECT_FALSE(writer->Save(error));
+  EXPECT_EQ(WorkbookErrorMessage(error).lines.at(1), "NEL FILE " + path);
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::permissions(folder, fs::perms::owner_all);
+}
+
 // A full disk, simulated with a file-size limit: the save fails, and neither
 // the chosen name nor a temporary file is left behind.
 TEST_P(RoundTrip, AFullDiskLeavesNothingBehind) {
