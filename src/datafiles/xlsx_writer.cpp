@@ -9,6 +9,7 @@
 // "4512345,678" into the XML. Every call into the library therefore runs
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -260,6 +261,36 @@ class XlsxWriter : public WorkbookWriter {
 };
 
 }  // namespace
+
+}  // namespace prisk
+
+// libxlsxwriter compresses every part of the archive through minizip at
+// zlib's default level 6, which is half of all the time spent writing a
+// large sheet, and offers no setting for it. This definition stands in for
+// minizip's (the program's own symbols come first when the shared libraries'
+// references are bound) and asks for level 1, the fastest: half the writing
+// time for a file about a fifth larger. Everything else is passed on
+// unchanged to minizip's function, found with dlsym(RTLD_NEXT). Where the
+// definition does not take effect the default level simply stays.
+extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
+                                       const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
+                                       const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
+                                       const char* comment, int method, int level, int raw,
+                                       int windowBits, int memLevel, int strategy,
+                                       const char* password, unsigned long crcForCrypting,
+                                       unsigned long versionMadeBy, unsigned long flagBase, int zip64) {
+  using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned,
+                       const char*, int, int, int, int, int, int, const char*, unsigned long,
+                       unsigned long, unsigned long, int);
+  static const Open minizip = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+  if (!minizip) return -104;  // ZIP_INTERNALERROR
+  constexpr int kFastest = 1;
+  return minizip(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
+                 sizeExtrafieldGlobal, comment, method, level != 0 ? kFastest : 0, raw, windowBits,
+                 memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
+}
+
+namespace prisk {
 
 std::unique_ptr<WorkbookWriter> CreateXlsxWorkbook(const std::string& path) {
   return std::make_unique<XlsxWriter>(path);
