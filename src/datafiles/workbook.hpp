@@ -28,8 +28,10 @@ class WorkbookReader {
   static std::unique_ptr<WorkbookReader> Open(const std::string& path, std::string& error);
   virtual ~WorkbookReader() = default;
 
-  // A cell of the first sheet as text: a number gives its usual text, an
-  // empty cell the empty text.
+  // A cell of the first sheet as text: a number gives its usual text with a
+  // point and at most 15 significant digits ("1001", "12.5", "1.5E-07"), an
+  // empty cell the empty text, a boolean "VERO" or "FALSO", an error value
+  // its code ("#DIV/0!"), a formula its stored result.
   virtual std::string CellText(int column, int row) const = 0;
 
   // A cell as a double: an empty cell gives 0, a number its value, a text
