@@ -34,10 +34,12 @@ class WorkbookReader {
   // its code ("#DIV/0!"), a formula its stored result.
   virtual std::string CellText(int column, int row) const = 0;
 
-  // A cell as a double: an empty cell gives 0, a number its value, a text
-  // holding a number in the user's notation (decimalSeparator) or with a
-  // decimal point that number ("87.123" is 87.123 under a decimal comma too:
-  // the system's own workbooks hold such texts). Any other text gives false.
+  // A cell as a double: an empty cell (or a text of blanks) gives 0, a
+  // number its value, a boolean 1 or 0, a text that is a whole number in the
+  // user's notation (decimalSeparator) or in the other one that number:
+  // "87.123" is 87.123 under a decimal comma too, as the system's own
+  // workbooks hold such texts, and "87,123" is 87.123 under a point. Any
+  // other text, and an error value, gives false.
   virtual bool CellNumber(int column, int row, char decimalSeparator, double& value) const = 0;
 };
 
