@@ -161,6 +161,22 @@ class AvvioTest : public QObject {
     QCOMPARE(w.openWindow()->objectName(), QString("ca_piane"));
   }
 
+  // An example window goes with the tool window it was opened from and never
+  // touches the main window.
+  void exampleWindowGoesWithItsToolWindow() {
+    avvio w(RealFactories());
+    Action(w, "mnuApplicazionePiani")->trigger();
+    QPointer<QWidget> tool = w.openWindow();
+    QVERIFY(tool);
+    QTest::mouseClick(tool->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(VisibleWindowsNamed("es_ap_piane_ex"), 1);
+    QVERIFY(!w.isEnabled());
+    Leave(tool, "Command2");
+    QVERIFY(tool.isNull());
+    QCOMPARE(VisibleWindowsNamed("es_ap_piane_ex"), 0);
+    QVERIFY(w.isEnabled());
+  }
+
   // The conversion window's "Esci" and its close box end the program.
   void conversionWindowEndsProgram_data() {
     QTest::addColumn<QString>("how");
