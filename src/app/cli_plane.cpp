@@ -59,7 +59,7 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   rq.variant = variant;
   rq.decimalSeparator = common.decimalSeparator;
   rq.capacity = SIZE_MAX;
-  std::vector<DoublePoint> table;
+  std::vector<PlaneDoublePoint> table;
   PlaneEstimate estimate;
   if (!RunPlaneEstimation(rq, table, estimate, sink)) return kExitMessage;
   sink.Show(PlaneEstimationSummary(estimate));

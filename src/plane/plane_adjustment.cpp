@@ -298,7 +298,7 @@ double PlainArctangent(double num, double den) {
   return std::atan(num / den);
 }
 
-bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant variant,
+bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVariant variant,
                              char sep, MessageSink& sink, PlaneEstimate& result) {
   PlaneEstimate est;
   est.variant = variant;
@@ -307,7 +307,7 @@ bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant
   const int nPar = est.nPar;
 
   // 1. Number of equations: two per used point.
-  for (const DoublePoint& p : table) {
+  for (const PlaneDoublePoint& p : table) {
     if (p.flag == 1) ++est.nUsed;
   }
   est.nEq = 2 * est.nUsed;
@@ -323,7 +323,7 @@ bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant
 
   // 2. Means of the used points; reduced coordinates of every entry.
   Means m;
-  for (const DoublePoint& p : table) {
+  for (const PlaneDoublePoint& p : table) {
     if (p.flag != 1) continue;
     m.n += p.north;
     m.e += p.east;
@@ -342,7 +342,7 @@ bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant
 
   // Coordinates the rows work on: reduced, or as read in variant 0.
   const bool reduced = variant != PlaneVariant::Rotation;
-  auto coords = [&](const DoublePoint& p, double& n, double& e, double& n2, double& e2) {
+  auto coords = [&](const PlaneDoublePoint& p, double& n, double& e, double& n2, double& e2) {
     if (reduced) {
       n = p.north - m.n;
       e = p.east - m.e;
@@ -368,15 +368,15 @@ bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant
   } else {
     // The line between the first two used points; with one used point the
     // origin (entry 0, zero in both systems) takes the place of the second.
-    DoublePoint origin;
-    const DoublePoint* second = &origin;
+    PlaneDoublePoint origin;
+    const PlaneDoublePoint* second = &origin;
     for (std::size_t i = first + 1; i < table.size(); ++i) {
       if (table[i].flag == 1) {
         second = &table[i];
         break;
       }
     }
-    const DoublePoint& p = table[first];
+    const PlaneDoublePoint& p = table[first];
     v.r = PlainArctangent(second->arrivalEast - p.arrivalEast, second->arrivalNorth - p.arrivalNorth) -
           PlainArctangent(second->east - p.east, second->north - p.north);
   }

@@ -51,7 +51,7 @@ const char* PlaneVariantKind(PlaneVariant variant);
 const char* PlaneReportHeading(PlaneVariant variant);
 
 // One entry of the double-point table.
-struct DoublePoint {
+struct PlaneDoublePoint {
   std::string id;  // as read: Windows-1252 bytes from a text file, UTF-8 from a workbook
   double north = 0, east = 0;                // departure, metres
   double arrivalNorth = 0, arrivalEast = 0;  // arrival, metres
@@ -116,7 +116,7 @@ double PlainArctangent(double num, double den);
 // false), the isodetermined notice (once, and goes on), the non-convergence
 // warnings and RISOLVE_GAUSS's zero-column warning (and returns false). On
 // false nothing in `result` is valid and nothing may be written.
-bool EstimatePlaneParameters(const std::vector<DoublePoint>& table, PlaneVariant variant,
+bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVariant variant,
                              char decimalSeparator, MessageSink& sink, PlaneEstimate& result);
 
 }  // namespace prisk

@@ -130,7 +130,7 @@ double PackedFromRadians(double r) { return DecimalToSexagesimal(r * 180.0 / kPi
 
 }  // namespace
 
-std::vector<std::string> PlaneReportLines(const std::vector<DoublePoint>& table, const PlaneEstimate& est,
+std::vector<std::string> PlaneReportLines(const std::vector<PlaneDoublePoint>& table, const PlaneEstimate& est,
                                           const PlaneFileNames& names, char sep) {
   std::vector<std::string> out;
   out.reserve(table.size() * 2 + 40);
@@ -143,7 +143,7 @@ std::vector<std::string> PlaneReportLines(const std::vector<DoublePoint>& table,
   out.push_back("DATI");
   out.push_back(std::string("   Punto  ") + "   Nord part.  " + "   Est  part.   " + " Nord arrivo  " +
                 "  Est  arrivo  " + " in cal.");
-  for (const DoublePoint& p : table) {
+  for (const PlaneDoublePoint& p : table) {
     std::string line = PadLeft(p.id, 8);
     for (double v : {p.north, p.east, p.arrivalNorth, p.arrivalEast}) {
       line += PadLeft(" " + FormatMask(v, kCoordinateMask, sep), 15);
@@ -196,7 +196,7 @@ std::vector<std::string> PlaneParameterLines(const PlaneEstimate& est, char sep)
   return out;
 }
 
-void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<DoublePoint>& table,
+void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<PlaneDoublePoint>& table,
                              const PlaneEstimate& est, const PlaneFileNames& names, char sep) {
   const bool comma = sep == ',';
   const int n = static_cast<int>(table.size());
@@ -211,7 +211,7 @@ void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<DoublePoint
   const char* headings[] = {"Punto", "Nord part.", "Est part.", "Nord arrivo", "Est arrivo", "In calcolo"};
   for (int c = 0; c < 6; ++c) book.WriteText(7, c + 1, headings[c]);
   for (int i = 0; i < n; ++i) {
-    const DoublePoint& p = table[static_cast<std::size_t>(i)];
+    const PlaneDoublePoint& p = table[static_cast<std::size_t>(i)];
     const int row = 8 + i;
     book.WriteText(row, 1, p.id);
     const double values[] = {p.north, p.east, p.arrivalNorth, p.arrivalEast};

@@ -22,7 +22,7 @@ struct PlaneFileNames {
 // numbers in the user's notation (decimalSeparator). Identifiers are copied
 // as read. When the system is isodetermined the
 // places of sigma0, the e.q.m. and the residuals are left blank.
-std::vector<std::string> PlaneReportLines(const std::vector<DoublePoint>& table, const PlaneEstimate& est,
+std::vector<std::string> PlaneReportLines(const std::vector<PlaneDoublePoint>& table, const PlaneEstimate& est,
                                           const PlaneFileNames& names, char decimalSeparator);
 
 // The lines of the plain-text parameter file: "Parametri:    n", "Tipo:    v"
@@ -34,7 +34,7 @@ std::vector<std::string> PlaneParameterLines(const PlaneEstimate& est, char deci
 // parameter values and e.q.m. are numbers (R as packed gg.ppssdddd), else the
 // formatted texts. An isodetermined system leaves out sigma0 and the
 // residual table.
-void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<DoublePoint>& table,
+void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<PlaneDoublePoint>& table,
                              const PlaneEstimate& est, const PlaneFileNames& names, char decimalSeparator);
 
 // The cells of the workbook parameter file: B1 the count (text), B2 the

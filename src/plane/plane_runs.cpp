@@ -63,7 +63,7 @@ void RemoveQuietly(const std::string& path) {
 
 }  // namespace
 
-bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<DoublePoint>& table,
+bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoublePoint>& table,
                         PlaneEstimate& estimate, MessageSink& sink) {
   // Checks, in the order of the window.
   if (rq.dataPath.empty()) {
@@ -104,7 +104,7 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<DoublePoin
       table.clear();
       return false;
     }
-    table.push_back(DoublePoint{std::move(r.id), r.values[0], r.values[1], r.values[2], r.values[3], r.code});
+    table.push_back(PlaneDoublePoint{std::move(r.id), r.values[0], r.values[1], r.values[2], r.values[3], r.code});
   }
 
   PlaneEstimate est;

@@ -29,7 +29,7 @@ struct PlaneEstimationRequest {
 // file. Every failure shows its message and returns false with nothing
 // written. On true the caller fills its display and shows
 // PlaneEstimationSummary.
-bool RunPlaneEstimation(const PlaneEstimationRequest& request, std::vector<DoublePoint>& table,
+bool RunPlaneEstimation(const PlaneEstimationRequest& request, std::vector<PlaneDoublePoint>& table,
                         PlaneEstimate& estimate, MessageSink& sink);
 
 // "PROCEDURA TERMINATA CON SUCCESSO" with parameters, double points,

@@ -54,11 +54,11 @@ std::vector<double> Solve(std::vector<std::vector<double>> m, std::vector<double
   return x;
 }
 
-void Residuals(const std::vector<DoublePoint>& pts, PlaneVariant v, Fit& f, int nPar) {
+void Residuals(const std::vector<PlaneDoublePoint>& pts, PlaneVariant v, Fit& f, int nPar) {
   double sum = 0;
   f.resN.clear();
   f.resE.clear();
-  for (const DoublePoint& p : pts) {
+  for (const PlaneDoublePoint& p : pts) {
     const double c = std::cos(f.r), s = std::sin(f.r);
     double n2, e2;
     if (v == PlaneVariant::Rotation) {
@@ -73,20 +73,20 @@ void Residuals(const std::vector<DoublePoint>& pts, PlaneVariant v, Fit& f, int 
     if (p.flag == 1) sum += f.resN.back() * f.resN.back() + f.resE.back() * f.resE.back();
   }
   long used = 0;
-  for (const DoublePoint& p : pts) used += p.flag == 1;
+  for (const PlaneDoublePoint& p : pts) used += p.flag == 1;
   f.sigma0 = std::sqrt(sum / static_cast<double>(2 * used - nPar));
 }
 
 // Linear fits: translations (b = 0, a = 1), scale (b = 0) and the similarity.
-Fit LinearFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
+Fit LinearFit(const std::vector<PlaneDoublePoint>& pts, PlaneVariant v) {
   double mn = 0, me = 0, mn2 = 0, me2 = 0, used = 0;
-  for (const DoublePoint& p : pts) {
+  for (const PlaneDoublePoint& p : pts) {
     if (p.flag != 1) continue;
     mn += p.north, me += p.east, mn2 += p.arrivalNorth, me2 += p.arrivalEast, ++used;
   }
   mn /= used, me /= used, mn2 /= used, me2 /= used;
   double snn = 0, sa = 0, sb = 0;
-  for (const DoublePoint& p : pts) {
+  for (const PlaneDoublePoint& p : pts) {
     if (p.flag != 1) continue;
     const double n = p.north - mn, e = p.east - me, n2 = p.arrivalNorth - mn2, e2 = p.arrivalEast - me2;
     snn += n * n + e * e;
@@ -107,7 +107,7 @@ Fit LinearFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
 // Gauss-Newton on (A, B, R, Sn, Se) with N' = A + Sn (dn c - de s),
 // E' = B + Se (dn s + de c), dn and de taken from the first point; variant 0
 // iterates R alone on the coordinates as read.
-Fit GaussNewtonFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
+Fit GaussNewtonFit(const std::vector<PlaneDoublePoint>& pts, PlaneVariant v) {
   const double n0 = pts[0].north, e0 = pts[0].east;
   double par[5] = {pts[0].arrivalNorth, pts[0].arrivalEast, 0, 1, 1};
   std::vector<int> free;
@@ -119,7 +119,7 @@ Fit GaussNewtonFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
     const std::size_t k = free.size();
     std::vector<std::vector<double>> m(k, std::vector<double>(k, 0.0));
     std::vector<double> rhs(k, 0.0);
-    for (const DoublePoint& p : pts) {
+    for (const PlaneDoublePoint& p : pts) {
       if (p.flag != 1) continue;
       const double dn = origin ? p.north : p.north - n0, de = origin ? p.east : p.east - e0;
       const double c = std::cos(par[2]), s = std::sin(par[2]);
@@ -150,7 +150,7 @@ Fit GaussNewtonFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
   return f;
 }
 
-Fit ReferenceFit(const std::vector<DoublePoint>& pts, PlaneVariant v) {
+Fit ReferenceFit(const std::vector<PlaneDoublePoint>& pts, PlaneVariant v) {
   Fit f = (v == PlaneVariant::Rotation || v == PlaneVariant::TranslationsRotation || v == PlaneVariant::Affine)
               ? GaussNewtonFit(pts, v)
               : LinearFit(pts, v);
@@ -170,7 +170,7 @@ class IndependentCheck : public ::testing::TestWithParam<IndependentCase> {};
 
 TEST_P(IndependentCheck, AgreesWithSeparateLeastSquaresFit) {
   const IndependentCase& tc = GetParam();
-  std::vector<DoublePoint> pts = SyntheticPoints(tc.truth, 40, 0.02);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints(tc.truth, 40, 0.02);
   pts[5].flag = 0;  // a check point: outside the fit, still given residuals
   pts[11].flag = 2;
   pts[11].arrivalNorth += 0.5;  // an outlier that must not move the estimate
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The e.q.m. follow the propagation formulas; variant 1's are those of the
 // translations themselves, sigma0 / sqrt(n_used).
 TEST(PlaneAdjustment, TranslationErrorsOfVariant1) {
-  std::vector<DoublePoint> pts = SyntheticPoints({-120.5, 84.25, 0, 1, 1}, 25, 0.02);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({-120.5, 84.25, 0, 1, 1}, 25, 0.02);
   RecordingSink sink;
   PlaneEstimate est;
   ASSERT_TRUE(EstimatePlaneParameters(pts, PlaneVariant::Translations, '.', sink, est));
@@ -228,14 +228,14 @@ TEST(PlaneAdjustment, TranslationErrorsOfVariant1) {
 // In variant 4 the e.q.m. of S and R come from the cofactor matrix; those of
 // the translations carry both to the centroid with their correlation.
 TEST(PlaneAdjustment, PropagatedTranslationErrorsOfVariant4) {
-  std::vector<DoublePoint> pts = SyntheticPoints({-5710.3, 5890.7, 0.0012, 0.99998, 0.99998}, 30, 0.02);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({-5710.3, 5890.7, 0.0012, 0.99998, 0.99998}, 30, 0.02);
   RecordingSink sink;
   PlaneEstimate est;
   ASSERT_TRUE(EstimatePlaneParameters(pts, PlaneVariant::Similarity, '.', sink, est));
   // Covariance of (S, R) by the reference: sigma0^2 times the inverse of the
   // normal matrix of the dS, dR columns (translations eliminated by reduction).
   double sxx = 0;
-  for (const DoublePoint& p : pts) {
+  for (const PlaneDoublePoint& p : pts) {
     const double n = p.north - est.meanN, e = p.east - est.meanE;
     sxx += n * n + e * e;
   }
@@ -251,7 +251,7 @@ TEST(PlaneAdjustment, PropagatedTranslationErrorsOfVariant4) {
 }
 
 TEST(PlaneAdjustment, ExactRotationOfOneHundredthOfARadian) {
-  std::vector<DoublePoint> pts = SyntheticPoints({250.0, -75.0, 0.01, 1, 1}, 12, 0.0);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({250.0, -75.0, 0.01, 1, 1}, 12, 0.0);
   RecordingSink sink;
   PlaneEstimate est;
   ASSERT_TRUE(EstimatePlaneParameters(pts, PlaneVariant::TranslationsRotation, '.', sink, est));
@@ -269,7 +269,7 @@ TEST(PlaneAdjustment, ExactRotationOfOneHundredthOfARadian) {
 // 0, and the adjustment stays there. The residuals are twice each point's
 // distance from the centroid.
 TEST(PlaneAdjustment, HalfTurnConvergesToZeroWithPlainArctangent) {
-  std::vector<DoublePoint> pts = SyntheticPoints({1000.0, 2000.0, kPi, 1, 1}, 6, 0.0);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({1000.0, 2000.0, kPi, 1, 1}, 6, 0.0);
   RecordingSink sink;
   PlaneEstimate est;
   ASSERT_TRUE(EstimatePlaneParameters(pts, PlaneVariant::TranslationsRotation, '.', sink, est));
@@ -294,10 +294,10 @@ TEST(PlaneAdjustment, PlainArctangentOfZeroDenominator) {
 // departure direction is taken as pi/2, and the start is exact.
 TEST(PlaneAdjustment, StartingRotationWithZeroReducedNorth) {
   const TrueTransform t{100, 200, -0.002, 1, 1};
-  std::vector<DoublePoint> pts;
+  std::vector<PlaneDoublePoint> pts;
   const double dep[][2] = {{4800000, 1500500}, {4800000, 1499500}, {4800700, 1500000}, {4799300, 1500000}};
   for (const auto& d : dep) {
-    DoublePoint p{"X", d[0], d[1], 0, 0, 1};
+    PlaneDoublePoint p{"X", d[0], d[1], 0, 0, 1};
     testing::Transform(t, p.north, p.east, p.arrivalNorth, p.arrivalEast);
     pts.push_back(p);
   }
@@ -355,7 +355,7 @@ TEST(PlaneAdjustment, TooFewEquations) {
       {PlaneVariant::Translations, {}, "PER STIMARE I  2 PARAMERI RICHIESTI"},
   };
   for (const Case& c : cases) {
-    std::vector<DoublePoint> pts = SyntheticPoints({1, 2, 0.001, 1, 1}, static_cast<int>(c.flags.size()), 0.0);
+    std::vector<PlaneDoublePoint> pts = SyntheticPoints({1, 2, 0.001, 1, 1}, static_cast<int>(c.flags.size()), 0.0);
     for (std::size_t i = 0; i < pts.size(); ++i) pts[i].flag = c.flags[i];
     RecordingSink sink;
     PlaneEstimate est;
@@ -368,7 +368,7 @@ TEST(PlaneAdjustment, TooFewEquations) {
 
 TEST(PlaneAdjustment, TwoPointsInVariant4AreIsodetermined) {
   const TrueTransform t{-5710.3, 5890.7, 0.0012, 0.99998, 0.99998};
-  std::vector<DoublePoint> pts = SyntheticPoints(t, 4, 0.0);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints(t, 4, 0.0);
   pts[1].flag = 0;
   pts[3].flag = 0;
   RecordingSink sink;
@@ -393,8 +393,8 @@ TEST(PlaneAdjustment, TwoPointsInVariant4AreIsodetermined) {
 // Far-apart systems, stretched: arrival some 2 000 km away, ten times longer
 // in North and ten times shorter in East after a turn of 0.3 rad. The
 // Gauss-Newton steps overshoot and never settle.
-std::vector<DoublePoint> FarApartPoints() {
-  std::vector<DoublePoint> pts;
+std::vector<PlaneDoublePoint> FarApartPoints() {
+  std::vector<PlaneDoublePoint> pts;
   const double dep[][2] = {{100, 20}, {-40, 90}, {-60, -110}, {10, -5}};
   const double c = std::cos(0.3), s = std::sin(0.3);
   for (const auto& d : dep) {
@@ -428,7 +428,7 @@ TEST(PlaneAdjustment, NoConvergence) {
 // Variant 0 with a single used point: the origin takes the place of the
 // second point, so the starting rotation is the difference of azimuths.
 TEST(PlaneAdjustment, RotationFromOneUsedPoint) {
-  std::vector<DoublePoint> pts = SyntheticPoints({0, 0, -0.004, 1, 1, true}, 3, 0.0);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({0, 0, -0.004, 1, 1, true}, 3, 0.0);
   pts[0].flag = 0;
   pts[2].flag = 0;
   RecordingSink sink;
@@ -442,7 +442,7 @@ TEST(PlaneAdjustment, RotationFromOneUsedPoint) {
 
 TEST(PlaneAdjustment, ZeroColumnEndsTheRun) {
   // Variant 0 with its used points at the origin: the one unknown's column is 0.
-  std::vector<DoublePoint> pts = {{"A", 0, 0, 0, 0, 1}, {"B", 0, 0, 5, 5, 1}, {"C", 10, 10, 10, 10, 0}};
+  std::vector<PlaneDoublePoint> pts = {{"A", 0, 0, 0, 0, 1}, {"B", 0, 0, 5, 5, 1}, {"C", 10, 10, 10, 10, 0}};
   RecordingSink sink;
   PlaneEstimate est;
   EXPECT_FALSE(EstimatePlaneParameters(pts, PlaneVariant::Rotation, '.', sink, est));
@@ -451,7 +451,7 @@ TEST(PlaneAdjustment, ZeroColumnEndsTheRun) {
 }
 
 TEST(PlaneAdjustment, EqualScalesInTheAffineVariant) {
-  std::vector<DoublePoint> pts = SyntheticPoints({300, -400, 0.0005, 1.00002, 1.00002}, 20, 0.0);
+  std::vector<PlaneDoublePoint> pts = SyntheticPoints({300, -400, 0.0005, 1.00002, 1.00002}, 20, 0.0);
   RecordingSink sink;
   PlaneEstimate est;
   ASSERT_TRUE(EstimatePlaneParameters(pts, PlaneVariant::Affine, ',', sink, est));

@@ -245,9 +245,9 @@ TEST(PlaneModel, DisplayTexts) {
 // ---------------------------------------------------------------------------
 // Whole runs through files.
 
-std::string DataFile(const std::vector<DoublePoint>& pts) {
+std::string DataFile(const std::vector<PlaneDoublePoint>& pts) {
   std::string text = "' double points\r\n/ id N E N' E' flag\r\n";
-  for (const DoublePoint& p : pts) {
+  for (const PlaneDoublePoint& p : pts) {
     text += p.id + " " + GeneralNumberText(p.north, ',') + "\t" + GeneralNumberText(p.east, '.') + "  " +
             GeneralNumberText(p.arrivalNorth, '.') + " " + GeneralNumberText(p.arrivalEast, ',') + " " +
             std::to_string(p.flag) + "\r\n";
@@ -267,13 +267,13 @@ TEST(PlaneRuns, AppliedParameterFileReproducesArrivalUpToResiduals) {
     SCOPED_TRACE("variant " + std::to_string(v));
     for (char sep : {'.', ','}) {
       TempDir dir;
-      std::vector<DoublePoint> pts = testing::SyntheticPoints(truths[v], 30, 0.02, 11);
+      std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints(truths[v], 30, 0.02, 11);
       pts[3].flag = 0;
       WriteFile(dir / "dati.txt", DataFile(pts));
       PlaneEstimationRequest rq{dir / "dati.txt", dir / "report.txt", dir / "param.txt", FileKind::Ascii,
                                 static_cast<PlaneVariant>(v), sep};
       RecordingSink sink;
-      std::vector<DoublePoint> table;
+      std::vector<PlaneDoublePoint> table;
       PlaneEstimate est;
       ASSERT_TRUE(RunPlaneEstimation(rq, table, est, sink));
       EXPECT_TRUE(sink.messages.empty());
@@ -293,7 +293,7 @@ TEST(PlaneRuns, AppliedParameterFileReproducesArrivalUpToResiduals) {
 
 TEST(PlaneRuns, EstimationFilesAndSummary) {
   TempDir dir;
-  std::vector<DoublePoint> pts = testing::SyntheticPoints({-5710.3, 5890.7, 0.0012, 0.99998, 0.99998}, 5, 0.0);
+  std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints({-5710.3, 5890.7, 0.0012, 0.99998, 0.99998}, 5, 0.0);
   std::string data = DataFile(pts);
   data += "\r\n   \r\nSHORT 1 2 3\r\n";                      // faulty: a coordinate missing (line 10)
   data += "HALF 4800000 1500000 4794289.7 1505890.7 1.5\r\n";  // flag 2: listed, not used
@@ -303,7 +303,7 @@ TEST(PlaneRuns, EstimationFilesAndSummary) {
   PlaneEstimationRequest rq{dir / "dati.txt", dir / "Report.txt", dir / "param.txt", FileKind::Ascii,
                             PlaneVariant::Similarity, '.'};
   RecordingSink sink;
-  std::vector<DoublePoint> table;
+  std::vector<PlaneDoublePoint> table;
   PlaneEstimate est;
   ASSERT_TRUE(RunPlaneEstimation(rq, table, est, sink));
   ASSERT_EQ(sink.messages.size(), 2u);
@@ -347,7 +347,7 @@ TEST(PlaneRuns, EstimationChecks) {
   };
   for (const Case& c : cases) {
     RecordingSink sink;
-    std::vector<DoublePoint> table;
+    std::vector<PlaneDoublePoint> table;
     PlaneEstimate est;
     EXPECT_FALSE(RunPlaneEstimation({c.data, c.report, c.params, FileKind::Ascii, PlaneVariant::Similarity, '.'},
                                     table, est, sink));
@@ -362,10 +362,10 @@ TEST(PlaneRuns, EstimationChecks) {
 // just before is taken back).
 TEST(PlaneRuns, FailedEstimationWritesNothing) {
   TempDir dir;
-  std::vector<DoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 11, 0.0);
-  for (DoublePoint& p : pts) p.flag = 0;
+  std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 11, 0.0);
+  for (PlaneDoublePoint& p : pts) p.flag = 0;
   WriteFile(dir / "zero.txt", DataFile(pts));
-  for (DoublePoint& p : pts) p.flag = 1;
+  for (PlaneDoublePoint& p : pts) p.flag = 1;
   WriteFile(dir / "eleven.txt", DataFile(pts));
   struct Case {
     std::string data, params;
@@ -378,7 +378,7 @@ TEST(PlaneRuns, FailedEstimationWritesNothing) {
   };
   for (const Case& c : cases) {
     RecordingSink sink;
-    std::vector<DoublePoint> table;
+    std::vector<PlaneDoublePoint> table;
     PlaneEstimate est;
     PlaneEstimationRequest rq{c.data, dir / "rep.txt", c.params, FileKind::Ascii, PlaneVariant::Similarity, '.',
                               c.capacity};
@@ -510,7 +510,7 @@ TEST(PlaneRuns, CoordinatesOutOfRange) {
   WriteFile(dir / "dati.txt", "A 1 2 3 4 1\r\nB 5 6 7 8 1\r\nP\xE8 1E400 2 3 4 0\r\n");
   WriteFile(dir / "punti.txt", "A 1 2\r\nQ 3 -1D999\r\n");
   RecordingSink sink;
-  std::vector<DoublePoint> table;
+  std::vector<PlaneDoublePoint> table;
   PlaneEstimate est;
   EXPECT_FALSE(RunPlaneEstimation({dir / "dati.txt", dir / "rep.txt", dir / "par.txt", FileKind::Ascii,
                                    PlaneVariant::Translations, '.'},
@@ -556,9 +556,9 @@ TEST(PlaneRuns, CapacitiesOfTheWindows) {
   EXPECT_NE(sink.messages[0].Text().find("50000"), std::string::npos) << sink.messages[0].Text();
   EXPECT_FALSE(fs::exists(dir / "r2.txt"));
 
-  std::vector<DoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 10001, 0.0);
+  std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 10001, 0.0);
   WriteFile(dir / "double.txt", DataFile(pts));
-  std::vector<DoublePoint> table;
+  std::vector<PlaneDoublePoint> table;
   PlaneEstimate est;
   RecordingSink estimation;
   EXPECT_FALSE(RunPlaneEstimation({dir / "double.txt", dir / "rep.txt", dir / "par.txt", FileKind::Ascii,
@@ -574,7 +574,7 @@ TEST(PlaneRuns, CapacitiesOfTheWindows) {
 // a coordinate cell ends the run with a message naming the cell.
 TEST(PlaneRuns, WorkbookDoublePoints) {
   TempDir dir;
-  const std::vector<DoublePoint> pts = testing::SyntheticPoints({100, -50, 0, 1, 1}, 3, 0.0);
+  const std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints({100, -50, 0, 1, 1}, 3, 0.0);
   auto write = [&](const std::string& path, bool textCell) {
     std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(path);
     book->WriteText(1, 1, "Punto");
@@ -597,7 +597,7 @@ TEST(PlaneRuns, WorkbookDoublePoints) {
   write(dir / "good.xlsx", false);
   write(dir / "text.xlsx", true);
   RecordingSink sink;
-  std::vector<DoublePoint> table;
+  std::vector<PlaneDoublePoint> table;
   PlaneEstimate est;
   ASSERT_TRUE(RunPlaneEstimation({dir / "good.xlsx", dir / "rep.xlsx", dir / "par.xlsx", FileKind::Excel,
                                   PlaneVariant::Translations, ','},

@@ -15,7 +15,7 @@ using testing::RecordingWorkbook;
 std::string B(std::size_t n) { return std::string(n, ' '); }
 
 // Four double points; the second has a long identifier and is not used.
-std::vector<DoublePoint> Table() {
+std::vector<PlaneDoublePoint> Table() {
   return {{"P1", 4800000.123, 1500000.456, 4799879.623, 1500084.706, 1},
           {"LONGNAME12", 4801000, 1501000, 4800879.5, 1501084.25, 0},
           {"P3", 4799000.5, 1499000.25, 4798880, 1499084.5, 1},
@@ -214,7 +214,7 @@ TEST(PlaneReport, CoordinatesAndResidualsInTheUsersNotation) {
 // Workbook report.
 
 TEST(PlaneReport, WorkbookRowsForThreePointsInVariant0) {
-  std::vector<DoublePoint> table = Table();
+  std::vector<PlaneDoublePoint> table = Table();
   table.pop_back();
   PlaneEstimate est = Estimate(PlaneVariant::Rotation);
   est.nRead = 3;

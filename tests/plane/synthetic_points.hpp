@@ -29,14 +29,14 @@ inline void Transform(const TrueTransform& t, double n, double e, double& n2, do
 
 // `count` points scattered over some 20 km around N 4 800 000, E 1 500 000,
 // all used, with normal noise of `noise` metres on the arrival coordinates.
-inline std::vector<DoublePoint> SyntheticPoints(const TrueTransform& t, int count, double noise,
+inline std::vector<PlaneDoublePoint> SyntheticPoints(const TrueTransform& t, int count, double noise,
                                                 unsigned seed = 7) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<double> spread(-10000.0, 10000.0);
   std::normal_distribution<double> err(0.0, noise);
-  std::vector<DoublePoint> points;
+  std::vector<PlaneDoublePoint> points;
   for (int i = 0; i < count; ++i) {
-    DoublePoint p;
+    PlaneDoublePoint p;
     p.id = "P" + std::to_string(i + 1);
     p.north = 4800000.0 + spread(gen);
     p.east = 1500000.0 + spread(gen);

@@ -27,7 +27,7 @@ class ca_piane : public ToolWindow {
   void selectVariant(PlaneVariant variant);
 
   // The double points and the results of the last successful run.
-  const std::vector<DoublePoint>& table() const { return table_; }
+  const std::vector<PlaneDoublePoint>& table() const { return table_; }
   const PlaneEstimate& estimate() const { return estimate_; }
 
  public slots:
@@ -65,7 +65,7 @@ class ca_piane : public ToolWindow {
   PlaneVariant variant_ = PlaneVariant::Similarity;
   bool reportChosen_ = false;
   bool parametersChosen_ = false;
-  std::vector<DoublePoint> table_;
+  std::vector<PlaneDoublePoint> table_;
   PlaneEstimate estimate_;
 };
 
