@@ -102,12 +102,33 @@ bool ParseNumberArgument(std::string_view text, double& value) {
   return true;
 }
 
+namespace {
+std::ostream* g_output = &std::cout;
+std::ostream* g_error = &std::cerr;
+}  // namespace
+
+std::ostream& ProgramOutput() { return *g_output; }
+std::ostream& ProgramError() { return *g_error; }
+
+ProgramStreams::ProgramStreams(std::ostream& out, std::ostream& err)
+    : previousOut_(g_output), previousErr_(g_error) {
+  g_output = &out;
+  g_error = &err;
+}
+
+ProgramStreams::~ProgramStreams() {
+  g_output = previousOut_;
+  g_error = previousErr_;
+}
+
 int UsageError(std::string_view usage, std::string_view problem) {
-  std::cerr << "prisk3k-cli: " << problem << '\n';
+  std::ostream& err = ProgramError();
+  err << "prisk3k-cli: " << problem << '\n';
   if (!usage.empty()) {
-    std::cerr << usage;
-    if (usage.back() != '\n') std::cerr << '\n';
+    err << usage;
+    if (usage.back() != '\n') err << '\n';
   }
+  err.flush();
   return kExitUsage;
 }
 

@@ -77,9 +77,29 @@ class ArgParser {
 // comma, optional exponent; nothing else may follow. Locale-independent.
 bool ParseNumberArgument(std::string_view text, double& value);
 
-// Prints "prisk3k-cli: <problem>" and the usage text to standard error and
-// returns kExitUsage.
+// Prints "prisk3k-cli: <problem>" and the usage text to the error stream of
+// the running program (see ProgramStreams) and returns kExitUsage.
 int UsageError(std::string_view usage, std::string_view problem);
+
+// The output and error streams that RunProgram was given, for a subcommand
+// that prints something of its own (a usage error, a computed result);
+// std::cout and std::cerr outside RunProgram.
+std::ostream& ProgramOutput();
+std::ostream& ProgramError();
+
+// Makes ProgramOutput()/ProgramError() the given streams for its lifetime,
+// then restores the previous ones (RunProgram holds one while it runs).
+class ProgramStreams {
+ public:
+  ProgramStreams(std::ostream& out, std::ostream& err);
+  ~ProgramStreams();
+  ProgramStreams(const ProgramStreams&) = delete;
+  ProgramStreams& operator=(const ProgramStreams&) = delete;
+
+ private:
+  std::ostream* previousOut_;
+  std::ostream* previousErr_;
+};
 
 // Removes the common options from args (anywhere before "--") into common.
 // The decimal separator defaults to the environment's locale. False with

@@ -82,6 +82,7 @@ int RunProgram(std::vector<std::string> args, const std::vector<Subcommand>& sub
     return kExitUsage;
   }
   StreamSink sink(err);
+  const ProgramStreams streams(out, err);
   out.flush();
   const int status = chosen->run(args, common, sink);
   out.flush();

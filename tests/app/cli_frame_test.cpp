@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <clocale>
+
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +17,11 @@
 
 namespace prisk::cli {
 namespace {
+
+// The whole test program runs under the locale its environment names, as the
+// desktop program does; run under LC_ALL=it_IT.UTF-8, the subcommands' tests
+// then prove that no number they read or write takes the C library's comma.
+[[maybe_unused]] const bool kEnvironmentLocale = std::setlocale(LC_ALL, "") != nullptr;
 
 // What the fake subcommand saw.
 struct Seen {
@@ -32,6 +40,8 @@ int FakeRun(const std::vector<std::string>& args, const CommonOptions& common, M
     sink.Information({"PUNTI TRATTATI:  3"});
     return kExitMessage;
   }
+  if (!args.empty() && args[0] == "bad") return UsageError("Usage: prisk3k-cli fake [ARGS]", "bad argument");
+  if (!args.empty() && args[0] == "print") ProgramOutput() << "risultato\n";
   return kExitOk;
 }
 
@@ -78,6 +88,18 @@ TEST_F(FrameTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Run({"fake", "--kind", "word"}), kExitUsage);
   EXPECT_EQ(Run({"fake", "a", "--kind"}), kExitUsage);
   EXPECT_FALSE(seen.ran);
+}
+
+TEST_F(FrameTest, SubcommandTextsGoToTheStreamsOfTheRun) {
+  EXPECT_EQ(Run({"fake", "bad"}), kExitUsage);
+  EXPECT_EQ(err_.str(), "prisk3k-cli: bad argument\nUsage: prisk3k-cli fake [ARGS]\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(Run({"fake", "print"}), kExitOk);
+  EXPECT_EQ(out_.str(), "risultato\n");
+  EXPECT_EQ(err_.str(), "");
+  // Outside a run the streams are the process's own again.
+  EXPECT_EQ(&ProgramError(), &std::cerr);
+  EXPECT_EQ(&ProgramOutput(), &std::cout);
 }
 
 TEST_F(FrameTest, CommonOptionsAnywhereAreRemoved) {
