@@ -274,7 +274,9 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
   for (int f = 0; f < layout_.numericFields; ++f) {
     skipSeparators();
     if (p == end) {
-      sink_.Information({"ERRORE NELLA LETTURA DELLE COORDINATE", LineText(lineNumber_)});
+      const std::string_view first = layout_.missingFieldMessages[static_cast<std::size_t>(f)];
+      sink_.Information({first.empty() ? std::string("ERRORE NELLA LETTURA DELLE COORDINATE") : std::string(first),
+                         LineText(lineNumber_)});
       return false;
     }
     // The number ends before any separator: read it in place, then pass

@@ -32,6 +32,11 @@ struct PointLayout {
   // value rounded half to even, a missing token gives 0; a value outside
   // 0..3 shows "ERRORE NELLA LETTURA DEI DATI" and the line is dropped.
   bool codeField = false;
+  // First line of the faulty-line message when numeric field f is missing
+  // (a tool whose message names the field, e.g. "ERRORE NELLA LETTURA NELLA
+  // QUOTA"); an empty entry gives "ERRORE NELLA LETTURA DELLE COORDINATE".
+  // The texts must outlive the reader (string literals).
+  std::array<std::string_view, kMaxNumericFields> missingFieldMessages{};
 };
 
 // token = text before the first blank (or all of it), rest = what follows that

@@ -1,9 +1,6 @@
 #include "gridconv/batch.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -32,141 +29,19 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-// The points of a conversion data file, one at a time: the common reading
-// rules (comments, blanks and tabs, decimal comma), with the messages of the
-// conversion that name the missing field. Any line end (CR LF, LF, CR) ends a
-// line. Memory does not grow with the file.
-class ConversionTextReader {
- public:
-  ConversionTextReader(const std::string& path, int kind, bool heights, MessageSink& sink)
-      : kind_(kind), heights_(heights), sink_(sink) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) error_ = std::strerror(errno);
-    buffer_.resize(1 << 16);
-  }
-  ~ConversionTextReader() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  bool ok() const { return file_ != nullptr; }
-  const std::string& error() const { return error_; }
-  bool failed() const { return failed_; }
-
-  bool Next(PointRecord& point) {
-    std::string_view line;
-    while (ReadLine(line)) {
-      ++lineNumber_;
-      if (Parse(line, point)) return true;
-    }
-    return false;
-  }
-
- private:
-  // Refills the buffer; false at the end of the file (or on a read error).
-  bool Fill() {
-    if (eof_) return false;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    pos_ = 0;
-    if (end_ == 0) {
-      if (std::ferror(file_)) {
-        failed_ = true;
-        error_ = std::strerror(errno);
-      }
-      eof_ = true;
-      return false;
-    }
-    return true;
-  }
-
-  // The next physical line without its line end; false at the end of the file.
-  bool ReadLine(std::string_view& line) {
-    line_.clear();
-    bool any = false;
-    for (;;) {
-      if (pos_ == end_ && !Fill()) {
-        line = line_;
-        return any;
-      }
-      any = true;
-      const char* start = buffer_.data() + pos_;
-      const char* stop = buffer_.data() + end_;
-      const char* p = start;
-      while (p != stop && *p != '\n' && *p != '\r') ++p;
-      if (p == stop) {
-        line_.append(start, static_cast<std::size_t>(p - start));
-        pos_ = end_;
-        continue;
-      }
-      // A line whole in the buffer is read in place; one split by a refill
-      // is gathered in line_.
-      const bool inPlace = line_.empty();
-      if (!inPlace) line_.append(start, static_cast<std::size_t>(p - start));
-      line = inPlace ? std::string_view(start, static_cast<std::size_t>(p - start)) : std::string_view(line_);
-      pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
-      if (*p == '\r') {
-        // CR LF is one line end, also across a refill.
-        if (pos_ == end_) {
-          if (inPlace) {
-            line_.assign(line);
-            line = line_;
-          }
-          Fill();
-        }
-        if (pos_ < end_ && buffer_[pos_] == '\n') ++pos_;
-      }
-      return true;
-    }
-  }
-
-  static std::string_view TrimBlanks(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    return s.substr(i);
-  }
-
-  bool Parse(std::string_view raw, PointRecord& point) {
-    std::string_view text = TrimBlanks(raw);
-    if (text.empty() || text.front() == '/' || text.front() == '\'') return false;
-    if (std::memchr(text.data(), '\t', text.size()) != nullptr ||
-        std::memchr(text.data(), ',', text.size()) != nullptr) {
-      work_.assign(text);
-      for (char& c : work_) {
-        if (c == '\t') c = ' ';
-        else if (c == ',') c = '.';
-      }
-      text = TrimBlanks(work_);
-    }
-    if (text.empty()) return false;
-    SplitResult split = SplitToken(text);
-    point.id.assign(split.token);
-    const bool plane = kind_ == kKindPlane;
-    const char* fieldNames[3] = {plane ? "ERRORE NELLA LETTURA NELLA COORD. NORD" : "ERRORE NELLA LETTURA NELLA LATITUDINE",
-                                 plane ? "ERRORE NELLA LETTURA NELLA COOR. EST" : "ERRORE NELLA LETTURA NELLA LONGITUDINE",
-                                 "ERRORE NELLA LETTURA NELLA QUOTA"};
-    const int fields = heights_ ? 3 : 2;
-    point.values[2] = 0;
-    for (int f = 0; f < fields; ++f) {
-      split = SplitToken(split.rest);
-      if (split.token.empty()) {
-        sink_.Information({fieldNames[f], "ALLA RIGA:    " + NumberText(static_cast<double>(lineNumber_)) +
-                                              "    DEL FILE DI INPUT"});
-        return false;
-      }
-      point.values[static_cast<std::size_t>(f)] = ParseNumber(split.token);
-    }
-    point.lineNumber = lineNumber_;
-    return true;
-  }
-
-  int kind_;
-  bool heights_;
-  MessageSink& sink_;
-  std::FILE* file_ = nullptr;
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0, end_ = 0;
-  bool eof_ = false, failed_ = false;
-  std::string line_, work_, error_;
-  long lineNumber_ = 0;
-};
+// The reading layout of a conversion data file: two coordinates and, when
+// heights are converted, the height; a missing field is reported by name.
+PointLayout ConversionPointLayout(int inputKind, bool heights) {
+  PointLayout layout;
+  layout.numericFields = heights ? 3 : 2;
+  const bool plane = inputKind == kKindPlane;
+  layout.missingFieldMessages[0] =
+      plane ? "ERRORE NELLA LETTURA NELLA COORD. NORD" : "ERRORE NELLA LETTURA NELLA LATITUDINE";
+  layout.missingFieldMessages[1] =
+      plane ? "ERRORE NELLA LETTURA NELLA COOR. EST" : "ERRORE NELLA LETTURA NELLA LONGITUDINE";
+  layout.missingFieldMessages[2] = "ERRORE NELLA LETTURA NELLA QUOTA";
+  return layout;
+}
 
 Message Summary(const BatchRequest& request, const GridPortion& grid, long points, long outOfGrid) {
   Message m{MessageIcon::Information,
@@ -213,6 +88,9 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
   const bool heights = HeightsConverted(s);
   const ResultsLayout layout = MakeResultsLayout(s, grid);
   const bool ascii = request.kind == FileKind::Ascii;
+  const PointLayout pointLayout = ConversionPointLayout(s.inputKind, heights);
+  PointLayout workbookLayout;
+  workbookLayout.numericFields = pointLayout.numericFields;
   const std::size_t capacity =
       request.capacity == 0 ? std::numeric_limits<std::size_t>::max() : request.capacity;
 
@@ -233,19 +111,13 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
 
   if (ascii && request.capacity == 0) {
     // No capacity: stream the points through, writing as they come.
-    ConversionTextReader reader(request.dataPath, s.inputKind, heights, sink);
-    if (!reader.ok()) {
-      sink.Show(FileErrorMessage(FileAction::Open, request.dataPath, reader.error()));
-      return summary;
-    }
+    PlainTextPointReader reader(request.dataPath, pointLayout, sink);
+    if (!reader.ok()) return summary;
     if (!openWriter()) return summary;
     PointRecord point;
     long n = 0;
     while (reader.Next(point)) convertAndWrite(point, ++n, 0);
-    if (reader.failed()) {
-      sink.Show(FileErrorMessage(FileAction::Read, request.dataPath, reader.error()));
-      return summary;
-    }
+    if (reader.failed()) return summary;
     if (n == 0) {
       NoPoints(sink);
       return summary;
@@ -253,31 +125,11 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
     summary.points = n;
   } else {
     std::vector<PointRecord> points;
-    if (ascii) {
-      ConversionTextReader reader(request.dataPath, s.inputKind, heights, sink);
-      if (!reader.ok()) {
-        sink.Show(FileErrorMessage(FileAction::Open, request.dataPath, reader.error()));
-        return summary;
-      }
-      PointRecord point;
-      while (reader.Next(point)) {
-        if (points.size() == capacity) {
-          sink.Show(CapacityMessage(capacity));
-          return summary;
-        }
-        points.push_back(point);
-      }
-      if (reader.failed()) {
-        sink.Show(FileErrorMessage(FileAction::Read, request.dataPath, reader.error()));
-        return summary;
-      }
-    } else {
-      PointLayout pointLayout;
-      pointLayout.numericFields = heights ? 3 : 2;
-      const ReadStatus status =
-          ReadWorkbookPoints(request.dataPath, pointLayout, capacity, request.decimalSeparator, sink, points);
-      if (status != ReadStatus::Ok) return summary;
-    }
+    const ReadStatus status =
+        ascii ? ReadPlainTextPoints(request.dataPath, pointLayout, capacity, sink, points)
+              : ReadWorkbookPoints(request.dataPath, workbookLayout, capacity, request.decimalSeparator, sink,
+                                   points);
+    if (status != ReadStatus::Ok) return summary;
     if (points.empty()) {
       NoPoints(sink);
       return summary;

@@ -119,6 +119,42 @@ TEST_F(PlainTextReaderTest, FaultyLineCountsEveryPhysicalLine) {
   EXPECT_EQ(points_[1].lineNumber, 6);
 }
 
+// A layout may name each field in the first line of its faulty-line message;
+// a field left unnamed keeps the generic text.
+TEST_F(PlainTextReaderTest, MissingFieldNamedByTheLayout) {
+  PointLayout layout{3, false};
+  layout.missingFieldMessages[0] = "ERRORE NELLA LETTURA NELLA COORD. NORD";
+  layout.missingFieldMessages[2] = "ERRORE NELLA LETTURA NELLA QUOTA";
+  const std::string file =
+      "/ N E H\r\n"
+      "A 4640000,5 712000 10\r\n"
+      "B\r\n"                    // only the identifier: the first field is missing
+      "C 4640001\r\n"            // the second field, unnamed
+      "\t D \t4640002 712002\r\n"  // the third, after tabs
+      "E 4640003 712003 -2,5\r\n";
+  ASSERT_EQ(Read(file, layout), ReadStatus::Ok);
+  const struct {
+    const char* first;
+    const char* line;
+  } expected[] = {
+      {"ERRORE NELLA LETTURA NELLA COORD. NORD", " 3"},
+      {"ERRORE NELLA LETTURA DELLE COORDINATE", " 4"},
+      {"ERRORE NELLA LETTURA NELLA QUOTA", " 5"},
+  };
+  ASSERT_EQ(sink_.messages.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    ExpectMessage(sink_.messages[i],
+                  {MessageIcon::Information, "",
+                   {expected[i].first, std::string("ALLA RIGA:    ") + expected[i].line + "    DEL FILE DI INPUT"}});
+  }
+  ASSERT_EQ(points_.size(), 2u);
+  EXPECT_EQ(points_[0].id, "A");
+  EXPECT_EQ(points_[0].values[0], 4640000.5);
+  EXPECT_EQ(points_[1].id, "E");
+  EXPECT_EQ(points_[1].values[2], -2.5);
+  EXPECT_EQ(points_[1].lineNumber, 6);
+}
+
 TEST_F(PlainTextReaderTest, NumbersThatStartWithTextOrAreText) {
   ASSERT_EQ(Read("P1 12abc abc 7 ignorato dopo\n", {3, false}), ReadStatus::Ok);
   ASSERT_EQ(points_.size(), 1u);
