@@ -11,6 +11,8 @@
 namespace prisk {
 namespace {
 
+constexpr std::size_t kWriteBackChunk = std::size_t{8} << 20;
+
 // The temporary file lives in the chosen file's folder, so that the final
 // rename never crosses file systems and is atomic.
 std::string TempNameFor(const std::string& path, int attempt) {
@@ -54,6 +56,23 @@ void TextFileWriter::WriteLine(std::string_view line) {
       std::fwrite("\r\n", 1, 2, file_) != 2) {
     error_ = std::strerror(errno);
     ok_ = false;
+    return;
+  }
+  // A large file reaches the disk while it is being written, not all at the
+  // final fsync: every few megabytes the write-back of what has been written
+  // is started (without waiting for it), so Commit's fsync waits only for the
+  // last part.
+  unsynced_ += line.size() + 2;
+  if (unsynced_ >= kWriteBackChunk) {
+    unsynced_ = 0;
+#if defined(__linux__)
+    if (std::fflush(file_) != 0) {
+      error_ = std::strerror(errno);
+      ok_ = false;
+      return;
+    }
+    sync_file_range(fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   }
 }
 

@@ -4,6 +4,7 @@
 // fails half-way (full disk, read-only folder, a message that ends the run)
 // leaves nothing half-written under the chosen name.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@ class TextFileWriter {
   bool ok_ = false;
   bool committed_ = false;
   std::string error_;
+  std::size_t unsynced_ = 0;  // bytes written since the disk write-back was last started
 };
 
 }  // namespace prisk

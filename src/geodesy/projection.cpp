@@ -28,13 +28,74 @@ struct ScaledEllipsoid {
   double ep2;  // second eccentricity squared e'^2 = e2 / (1 - e2)
 };
 
-std::optional<ScaledEllipsoid> ScaledEllipsoidOf(ReferenceSystem system, ZoneCode zone) {
+std::optional<ScaledEllipsoid> ComputeScaledEllipsoid(ReferenceSystem system, ZoneCode zone) {
   const ProjectionEllipsoid pe = ProjectionEllipsoidOf(system);
   if (!(pe.a > 0)) return std::nullopt;
   const double a = ScaleFactorOf(zone) * pe.a;
   const double b = a - a * pe.f;
   const double e2 = (a * a - b * b) / (a * a);
   return ScaledEllipsoid{a, e2, e2 / (1 - e2)};
+}
+
+// What the inverse series need beyond the ellipsoid, fixed for an ellipsoid
+// and scale: twice the quarter meridian (for the rectifying latitude mu) and
+// the coefficients of sin 2mu, 4mu, 6mu, 8mu in the footpoint latitude.
+struct FootpointSeries {
+  double twoQuarterMeridian;
+  double f2, f4, f6, f8;
+};
+
+FootpointSeries FootpointSeriesOf(const ScaledEllipsoid& ell) {
+  const double e2 = ell.e2;
+  const double e4 = e2 * e2;
+  const double quarterMeridian = ell.a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e4 * e2 / 256) * kPi / 2;
+  const double r = std::sqrt(1 - e2);
+  const double e1 = (1 - r) / (1 + r);
+  const double e1p2 = e1 * e1, e1p3 = e1p2 * e1, e1p4 = e1p3 * e1;
+  return {2 * quarterMeridian, 3 * e1 / 2 - 27 * e1p3 / 32, 21 * e1p2 / 16 - 55 * e1p4 / 32, 151 * e1p3 / 96,
+          1097 * e1p4 / 512};
+}
+
+// The scaled ellipsoids depend only on the ellipsoid (Hayford or GRS80) and
+// the scale factor (Fuso Italia or not): computed once, not per point.
+struct ProjectionConstants {
+  ScaledEllipsoid ell;
+  FootpointSeries foot;
+};
+
+const ProjectionConstants* ConstantsOf(ReferenceSystem system, ZoneCode zone) {
+  struct Table {
+    std::optional<ProjectionConstants> entries[4][2];  // [system][Fuso Italia?]
+  };
+  static const Table table = [] {
+    Table t;
+    constexpr ReferenceSystem systems[] = {ReferenceSystem::kRoma40, ReferenceSystem::kEd50,
+                                           ReferenceSystem::kEtrf89, ReferenceSystem::kEtrf2000};
+    for (int i = 0; i < 4; ++i) {
+      for (int italia = 0; italia < 2; ++italia) {
+        const auto ell = ComputeScaledEllipsoid(
+            systems[i], italia != 0 ? ZoneCode::kFusoItalia : ZoneCode::kOvestOrUtm32);
+        if (ell) t.entries[i][italia] = ProjectionConstants{*ell, FootpointSeriesOf(*ell)};
+      }
+    }
+    return t;
+  }();
+  int i = -1;
+  switch (system) {
+    case ReferenceSystem::kRoma40: i = 0; break;
+    case ReferenceSystem::kEd50: i = 1; break;
+    case ReferenceSystem::kEtrf89: i = 2; break;
+    case ReferenceSystem::kEtrf2000: i = 3; break;
+  }
+  if (i < 0) return nullptr;
+  const auto& entry = table.entries[i][zone == ZoneCode::kFusoItalia ? 1 : 0];
+  return entry ? &*entry : nullptr;
+}
+
+std::optional<ScaledEllipsoid> ScaledEllipsoidOf(ReferenceSystem system, ZoneCode zone) {
+  const ProjectionConstants* k = ConstantsOf(system, zone);
+  if (k == nullptr) return std::nullopt;
+  return k->ell;
 }
 
 // Powers of t = tan(lat) and of eta^2 = e'^2 cos^2(lat) used by the series.
@@ -205,19 +266,20 @@ std::optional<TransverseMercatorPlane> TransverseMercatorForward(double latRad, 
 std::optional<TransverseMercatorGeographic> TransverseMercatorInverse(double north, double east,
                                                                       ReferenceSystem system, ZoneCode zone) {
   if (!std::isfinite(north) || !std::isfinite(east)) return std::nullopt;
-  const std::optional<ScaledEllipsoid> ell = ScaledEllipsoidOf(system, zone);
-  if (!ell) return std::nullopt;
+  const ProjectionConstants* k = ConstantsOf(system, zone);
+  if (k == nullptr) return std::nullopt;
+  const ScaledEllipsoid* ell = &k->ell;
+  const FootpointSeries& foot = k->foot;
 
   const double e2 = ell->e2;
-  const double e4 = e2 * e2;
-  const double quarterMeridian = ell->a * (1 - e2 / 4 - 3 * e4 / 64 - 5 * e4 * e2 / 256) * kPi / 2;
-  const double mu = kPi * north / (2 * quarterMeridian);
-  const double r = std::sqrt(1 - e2);
-  const double e1 = (1 - r) / (1 + r);
-  const double e1p2 = e1 * e1, e1p3 = e1p2 * e1, e1p4 = e1p3 * e1;
-  const double phi1 = mu + (3 * e1 / 2 - 27 * e1p3 / 32) * std::sin(2 * mu) +
-                      (21 * e1p2 / 16 - 55 * e1p4 / 32) * std::sin(4 * mu) +
-                      (151 * e1p3 / 96) * std::sin(6 * mu) + (1097 * e1p4 / 512) * std::sin(8 * mu);
+  const double mu = kPi * north / foot.twoQuarterMeridian;
+  // sin 4mu, 6mu, 8mu from sin and cos of 2mu by the angle-sum formulas: one
+  // sincos instead of four sines.
+  const double sin2 = std::sin(2 * mu), cos2 = std::cos(2 * mu);
+  const double sin4 = 2 * sin2 * cos2, cos4 = (cos2 - sin2) * (cos2 + sin2);
+  const double sin6 = sin4 * cos2 + cos4 * sin2;
+  const double sin8 = 2 * sin4 * cos4;
+  const double phi1 = mu + foot.f2 * sin2 + foot.f4 * sin4 + foot.f6 * sin6 + foot.f8 * sin8;
 
   const double s = std::sin(phi1);
   const double c = std::cos(phi1);
@@ -263,18 +325,20 @@ std::optional<TransverseMercatorGeographic> TransverseMercatorInverse(double nor
                       3628800.0 * t10 + 138933.0 * eta2 + 2036560.0 * t2 * eta2 + 6269472.0 * t4 * eta2 +
                       7032960.0 * t6 * eta2 + 2661120.0 * t8 * eta2;
 
-  const double cc2 = -t / 2 * pC2;
-  const double cc4 = t / 24 * pC4;
-  const double cc6 = -t / 720 * pC6;
-  const double cc8 = t / 40320 * pC8;
-  const double cc10 = -t / 3628800 * pC10;
-  const double cc12 = t / 479001600 * pC12;
+  // Divisions by the factorials taken as products with their reciprocals,
+  // and one division by cos(phi1) shared by the longitude terms.
+  const double cc2 = -t * 0.5 * pC2;
+  const double cc4 = t * (1.0 / 24) * pC4;
+  const double cc6 = -t * (1.0 / 720) * pC6;
+  const double cc8 = t * (1.0 / 40320) * pC8;
+  const double cc10 = -t * (1.0 / 3628800) * pC10;
+  const double cc12 = t * (1.0 / 479001600) * pC12;
   const double d1 = 1 / c;
-  const double d3 = -1 / (6 * c) * pD3;
-  const double d5 = 1 / (120 * c) * pD5;
-  const double d7 = -1 / (5040 * c) * pD7;
-  const double d9 = 1 / (362880 * c) * pD9;
-  const double d11 = -1 / (39916800 * c) * pD11;
+  const double d3 = -d1 * (1.0 / 6) * pD3;
+  const double d5 = d1 * (1.0 / 120) * pD5;
+  const double d7 = -d1 * (1.0 / 5040) * pD7;
+  const double d9 = d1 * (1.0 / 362880) * pD9;
+  const double d11 = -d1 * (1.0 / 39916800) * pD11;
 
   const double u = east / n1;
   const double u2 = u * u;

@@ -98,18 +98,27 @@ GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) 
   return GridRefusal::None;
 }
 
-double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy, double stepLon,
-                double stepLat) {
-  const double b = (a10 - a00) / stepLon;
-  const double c = (a01 - a00) / stepLat;
-  const double d = (a11 - a10 - a01 + a00) / (stepLon * stepLat);
+// The grid steps are constants: their reciprocals are taken once, so that a
+// bilinear value costs multiplications only.
+struct StepReciprocals {
+  double lon, lat, area;  // 1 / stepLon, 1 / stepLat, 1 / (stepLon stepLat)
+};
+constexpr StepReciprocals kGridReciprocals{1 / kGridStepLon, 1 / kGridStepLat,
+                                           1 / (kGridStepLon * kGridStepLat)};
+constexpr StepReciprocals kGeoidReciprocals{1 / kGeoidStep, 1 / kGeoidStep, 1 / (kGeoidStep * kGeoidStep)};
+
+double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy,
+                const StepReciprocals& r) {
+  const double b = (a10 - a00) * r.lon;
+  const double c = (a01 - a00) * r.lat;
+  const double d = (a11 - a10 - a01 + a00) * r.area;
   return a00 + b * dx + c * dy + d * dx * dy;
 }
 
 // Node values already in degrees (the loader converts the seconds of arc).
 template <std::size_t N>
 double InterpolateDegrees(const std::array<double, N>& a, const Cell& c) {
-  return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridStepLon, kGridStepLat);
+  return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridReciprocals);
 }
 
 struct Position {
@@ -148,7 +157,7 @@ GridRefusal INTER_H_ELL(const GridPortion& grid, double LATI_D, double LONI_D, d
     return r;
   }
   const auto& h = grid.e89E2000H;
-  dH = Bilinear(h[c.sw], h[c.se], h[c.nw], h[c.ne], c.dx, c.dy, kGridStepLon, kGridStepLat);
+  dH = Bilinear(h[c.sw], h[c.se], h[c.nw], h[c.ne], c.dx, c.dy, kGridReciprocals);
   return GridRefusal::None;
 }
 
@@ -156,7 +165,7 @@ GridRefusal InterpolateGeoid(const GridPortion& grid, double lat, double lon, do
   Cell c;
   if (const GridRefusal r = GeoidCell(grid, lat, lon, c); r != GridRefusal::None) return r;
   const auto& n = grid.geoid;
-  N = Bilinear(n[c.sw], n[c.se], n[c.nw], n[c.ne], c.dx, c.dy, kGeoidStep, kGeoidStep);
+  N = Bilinear(n[c.sw], n[c.se], n[c.nw], n[c.ne], c.dx, c.dy, kGeoidReciprocals);
   return GridRefusal::None;
 }
 

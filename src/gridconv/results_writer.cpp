@@ -85,49 +85,53 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
   out += FormatMask(x, mask, sep);
 }
 
-// Builds the line(s) of one point in `line`, handing each finished line to
-// `emit`. A field goes to its print column; when the line already reaches
-// that column, the field starts at that column of a new line.
-template <typename Emit>
+// Appends the line(s) of one point to `out`, the first starting at its
+// current end. A field goes to its print column; when the line already
+// reaches that column, `lineBreak(out)` ends the line (it may append a line
+// end) and returns where the next line starts in `out`, and the field starts
+// at that column of the new line. The last line is left open.
+template <typename Break>
 void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const PointResult& r, char sep,
-                     std::string& line, Emit&& emit) {
+                     std::string& out, Break&& lineBreak) {
   const ConversionSelection& s = l.selection;
   const Columns c = ColumnsFor(l.heights);
+  std::size_t lineStart = out.size();
   auto tabTo = [&](int column) {
     const std::size_t target = static_cast<std::size_t>(column - 1);
-    if (line.size() > target) {
-      emit(std::string_view(line));
-      line.assign(target, ' ');
+    const std::size_t length = out.size() - lineStart;
+    if (length > target) {
+      lineStart = lineBreak(out);
+      out.append(target, ' ');
     } else {
-      line.append(target - line.size(), ' ');
+      out.append(target - length, ' ');
     }
   };
   auto padFrom = [&](std::size_t start, std::size_t width) {
-    if (line.size() < start + width) line.append(start + width - line.size(), ' ');
+    if (out.size() < start + width) out.append(start + width - out.size(), ' ');
   };
   auto coordinate = [&](int column, double v, int kind) {
     tabTo(column);
-    const std::size_t start = line.size();
+    const std::size_t start = out.size();
     if (kind == kKindPlane) {
-      AppendValue(line, v, 3, kPlaneValueMask, sep);
+      AppendValue(out, v, 3, kPlaneValueMask, sep);
     } else {
-      AppendValue(line, v, 8, kPackedValueMask, sep);
+      AppendValue(out, v, 8, kPackedValueMask, sep);
     }
     padFrom(start, 11);
   };
   auto height = [&](int column, double v) {
     tabTo(column);
-    const std::size_t start = line.size();
-    AppendValue(line, v, 3, kHeightValueMask, sep);
+    const std::size_t start = out.size();
+    AppendValue(out, v, 3, kHeightValueMask, sep);
     padFrom(start, 8);
   };
   auto text = [&](int column, std::string_view t) {
     tabTo(column);
-    line += t;
+    out += t;
   };
 
-  line.assign(1, ' ');
-  line += input.id;
+  out += ' ';
+  out += input.id;
   coordinate(c.in1, input.values[0], s.inputKind);
   coordinate(c.in2, input.values[1], s.inputKind);
   if (l.heights) height(c.inH, input.values[2]);
@@ -141,26 +145,28 @@ void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const Poi
     if (l.heights) height(c.outH, r.height);
   }
   if (l.zoneColumn) text(c.zone, ZoneText(l, r));
-  emit(std::string_view(line));
 }
 
 class TextResults : public ResultsWriter {
  public:
   TextResults(const std::string& path, const ResultsLayout& layout, char sep)
-      : file_(path), layout_(layout), sep_(sep) {}
+      : file_(path), layout_(layout), sep_(sep) {
+    block_.reserve(kBlock + 1024);
+  }
   bool ok() const { return file_.ok(); }
   const std::string& error() const { return file_.error(); }
 
   void Start() {
     for (const std::string& line : TextResultsHeader(layout_)) file_.WriteLine(line);
   }
-  // Point lines are gathered into blocks of about 64 KiB, joined by CR LF;
-  // the writer ends each block with the last line's CR LF, so the bytes are
-  // those of one WriteLine per line, in far fewer calls.
+  // Point lines are built straight into blocks of about 64 KiB, joined by
+  // CR LF; the writer ends each block with the last line's CR LF, so the
+  // bytes are those of one WriteLine per line, in far fewer calls.
   void WritePoint(const PointRecord& input, const PointResult& result) override {
-    BuildPointLines(layout_, input, result, sep_, line_, [this](std::string_view l) {
-      if (!block_.empty()) block_ += "\r\n";
-      block_ += l;
+    if (!block_.empty()) block_ += "\r\n";
+    BuildPointLines(layout_, input, result, sep_, block_, [](std::string& out) {
+      out += "\r\n";
+      return out.size();
     });
     if (block_.size() >= kBlock) Flush();
   }
@@ -185,7 +191,6 @@ class TextResults : public ResultsWriter {
   TextFileWriter file_;
   ResultsLayout layout_;
   char sep_;
-  std::string line_;
   std::string block_;
 };
 
@@ -333,7 +338,12 @@ std::vector<std::string> TextResultsPointLines(const ResultsLayout& l, const Poi
                                                const PointResult& r, char sep) {
   std::vector<std::string> lines;
   std::string line;
-  BuildPointLines(l, input, r, sep, line, [&](std::string_view text) { lines.emplace_back(text); });
+  BuildPointLines(l, input, r, sep, line, [&](std::string& out) {
+    lines.push_back(out);
+    out.clear();
+    return std::size_t{0};
+  });
+  lines.push_back(line);
   return lines;
 }
 
