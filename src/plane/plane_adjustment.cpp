@@ -467,6 +467,17 @@ bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVa
       for (int i = 1; i <= nPar; ++i) est.q[i][j] = column[i];
     }
     MeanSquareErrors(est);
+    // Coordinates so large that their squares overflow leave sigma0, the
+    // e.q.m. or a residual infinite or undefined: no usable result.
+    bool finite = std::isfinite(est.sigma0);
+    for (double e : {est.eqmTn, est.eqmTe, est.eqmR, est.eqmS, est.eqmSn, est.eqmSe}) {
+      finite = finite && std::isfinite(e);
+    }
+    for (const PlaneResidual& r : est.residuals) finite = finite && std::isfinite(r.north) && std::isfinite(r.east);
+    if (!finite) {
+      sink.Warning({"SOLUZIONE NON CONVERGENTE", "VERIFICARE LA CORRETTEZZA DEI DATI"});
+      return false;
+    }
     FormatErrors(est, sep);
   }
   result = std::move(est);

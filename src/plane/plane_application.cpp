@@ -90,9 +90,19 @@ bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, Plan
   }
   PlaneParameterSet read;
   read.countText = book->CellText(2, 1);
+  // The variant: an empty B2 is a file that ends early, a text that is no
+  // number is named rather than read as variant 0.
+  double variantValue = 0;
+  if (book->CellText(2, 2).empty()) {
+    FileError(sink);
+    return false;
+  }
+  if (!book->CellNumber(2, 2, sep, variantValue)) {
+    FileError(sink, "LA CELLA " + CellAddress(2, 2) + " NON CONTIENE UN NUMERO");
+    return false;
+  }
   long count = 0, variant = -1;
-  if (!RoundedInteger(ParseNumber(book->CellText(2, 2)), variant) ||
-      !PlaneVariantFromNumber(variant, read.variant) ||
+  if (!RoundedInteger(variantValue, variant) || !PlaneVariantFromNumber(variant, read.variant) ||
       !RoundedInteger(ParseNumber(read.countText), count) || count < 1 || count > 5) {
     FileError(sink);
     return false;

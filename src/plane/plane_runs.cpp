@@ -194,6 +194,9 @@ bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameter
   std::vector<PlanePoint> arrival(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     arrival[i] = ApplyPlaneParameters(set, points[i].values[0], points[i].values[1]);
+    // Parameters that carry a point beyond the range of a double give no
+    // coordinates to write.
+    if (!FiniteCoordinates(points[i].id, {arrival[i].north, arrival[i].east}, rq.kind, sink)) return false;
   }
   const PlaneResultsNames names{FileBaseName(rq.parameterPath), FileBaseName(rq.dataPath),
                                 FileBaseName(rq.resultsPath)};

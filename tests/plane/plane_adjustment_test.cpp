@@ -403,22 +403,36 @@ std::vector<PlaneDoublePoint> FarApartPoints() {
   return pts;
 }
 
+// The same departure points mirrored across the North axis: no similarity
+// brings them together, the best scale is near 0 and the rotation steps,
+// divided by it, jump about.
+std::vector<PlaneDoublePoint> MirroredPoints() {
+  std::vector<PlaneDoublePoint> pts = FarApartPoints();
+  for (PlaneDoublePoint& p : pts) {
+    p.arrivalNorth = p.north;
+    p.arrivalEast = -p.east;
+  }
+  return pts;
+}
+
 TEST(PlaneAdjustment, NoConvergence) {
   const std::vector<std::string> otherVariants{"SOLUZIONE NON CONVERGENTE", "VERIFICARE LA CORRETTEZZA DEI DATI"};
   struct Case {
     PlaneVariant variant;
+    std::vector<PlaneDoublePoint> points;
     std::vector<std::string> lines;
   } cases[] = {
-      {PlaneVariant::Rotation,
+      {PlaneVariant::Rotation, FarApartPoints(),
        {"I SISTEMI CONFRONTATI RISULTANO", "ECCESSIVAMENTE DISTANTI PER UNA SOLUZIONE",
         "CON LA SOLA ROTAZIONE, PROVARE AD AUMENTARE", "IL NUMERO DEI PARAMETRI"}},
-      {PlaneVariant::TranslationsRotation, otherVariants},
-      {PlaneVariant::Affine, otherVariants},
+      {PlaneVariant::TranslationsRotation, FarApartPoints(), otherVariants},
+      {PlaneVariant::Similarity, MirroredPoints(), otherVariants},
+      {PlaneVariant::Affine, FarApartPoints(), otherVariants},
   };
   for (const Case& c : cases) {
     RecordingSink sink;
     PlaneEstimate est;
-    EXPECT_FALSE(EstimatePlaneParameters(FarApartPoints(), c.variant, '.', sink, est));
+    EXPECT_FALSE(EstimatePlaneParameters(c.points, c.variant, '.', sink, est));
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(sink.messages[0].lines, c.lines);
@@ -448,6 +462,22 @@ TEST(PlaneAdjustment, ZeroColumnEndsTheRun) {
   EXPECT_FALSE(EstimatePlaneParameters(pts, PlaneVariant::Rotation, '.', sink, est));
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].lines, Lines({"LA COLONNA  1 DEL SISTEMA NORMALE", "CONTIENE SOLO 0"}));
+}
+
+// Coordinates whose squares overflow a double: the sums of squares turn
+// infinite, and the run ends with its message instead of an infinite sigma0
+// or undefined e.q.m. in the reports.
+TEST(PlaneAdjustment, OverflowingCoordinatesGiveNoResult) {
+  const std::vector<PlaneDoublePoint> pts = {
+      {"A", 1e200, 0, -1e200, 0, 1}, {"B", 0, 1, 0, 2, 1}, {"C", 0, 2, 0, 3, 1}};
+  for (PlaneVariant variant : {PlaneVariant::Rotation, PlaneVariant::Translations}) {
+    RecordingSink sink;
+    PlaneEstimate est;
+    EXPECT_FALSE(EstimatePlaneParameters(pts, variant, '.', sink, est)) << static_cast<int>(variant);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(sink.messages[0].lines, Lines({"SOLUZIONE NON CONVERGENTE", "VERIFICARE LA CORRETTEZZA DEI DATI"}));
+  }
 }
 
 TEST(PlaneAdjustment, EqualScalesInTheAffineVariant) {

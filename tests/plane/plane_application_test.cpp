@@ -199,6 +199,57 @@ TEST(PlaneParameters, WorkbookRoundTripAndTextInANumberCell) {
   EXPECT_FALSE(set.Valid());
 }
 
+// Faulty workbook parameter files: an empty cell ends the file early, a text
+// where a number is due is named, whatever its row.
+TEST(PlaneParameters, FaultyWorkbookParameterFiles) {
+  TempDir dir;
+  struct Cell {
+    int row;
+    const char* text;  // nullptr: the number below
+    double number;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;  // column B
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"variant text", {{1, "2", 0}, {2, "uno", 0}, {3, nullptr, 100}, {4, nullptr, -50}},
+       {"ERRORE NEL FILE DEI PARAMETRI", "LA CELLA B2 NON CONTIENE UN NUMERO"}},
+      {"variant empty", {{1, "2", 0}, {3, nullptr, 100}, {4, nullptr, -50}}, {"ERRORE NEL FILE DEI PARAMETRI"}},
+      {"variant 7", {{1, "2", 0}, {2, nullptr, 7}, {3, nullptr, 100}, {4, nullptr, -50}},
+       {"ERRORE NEL FILE DEI PARAMETRI"}},
+      {"count 6", {{1, "6", 0}, {2, nullptr, 1}, {3, nullptr, 100}, {4, nullptr, -50}},
+       {"ERRORE NEL FILE DEI PARAMETRI"}},
+      {"value missing", {{1, "2", 0}, {2, nullptr, 1}, {3, nullptr, 100}}, {"ERRORE NEL FILE DEI PARAMETRI"}},
+      {"value text", {{1, "2", 0}, {2, nullptr, 1}, {3, "cento", 0}, {4, nullptr, -50}},
+       {"ERRORE NEL FILE DEI PARAMETRI", "LA CELLA B3 NON CONTIENE UN NUMERO"}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir / (std::string(c.name) + ".xlsx");
+    {
+      std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(path);
+      for (const Cell& cell : c.cells) {
+        book->WriteText(cell.row, 1, "X");
+        if (cell.text != nullptr) {
+          book->WriteText(cell.row, 2, cell.text);
+        } else {
+          book->WriteNumber(cell.row, 2, cell.number);
+        }
+      }
+      std::string error;
+      ASSERT_TRUE(book->Save(error)) << error;
+    }
+    RecordingSink sink;
+    PlaneParameterSet set;
+    set.count = 2;
+    EXPECT_FALSE(ReadPlaneParameters(path, FileKind::Excel, '.', sink, set)) << c.name;
+    EXPECT_FALSE(set.Valid()) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning) << c.name;
+    EXPECT_EQ(sink.messages[0].lines, c.lines) << c.name;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The model.
 
@@ -358,8 +409,8 @@ TEST(PlaneRuns, EstimationChecks) {
 }
 
 // Runs that end with a message write nothing: too few equations, past the
-// capacity, and a parameter file that cannot be written (the report written
-// just before is taken back).
+// capacity, a parameter file that cannot be written (the report written just
+// before is taken back), and a normal matrix whose only column is 0.
 TEST(PlaneRuns, FailedEstimationWritesNothing) {
   TempDir dir;
   std::vector<PlaneDoublePoint> pts = testing::SyntheticPoints({1, 2, 0.001, 1, 1}, 11, 0.0);
@@ -367,21 +418,25 @@ TEST(PlaneRuns, FailedEstimationWritesNothing) {
   WriteFile(dir / "zero.txt", DataFile(pts));
   for (PlaneDoublePoint& p : pts) p.flag = 1;
   WriteFile(dir / "eleven.txt", DataFile(pts));
+  // Variant 0 over used points at the origin: the normal matrix is 0.
+  WriteFile(dir / "origin.txt", "A 0 0 0 0 1\r\nB 0 0 5 5 1\r\nC 10 10 10 10 0\r\n");
   struct Case {
     std::string data, params;
     std::size_t capacity;
     std::string firstLine;
+    PlaneVariant variant = PlaneVariant::Similarity;
   } cases[] = {
       {dir / "zero.txt", dir / "par.txt", kPlaneEstimationCapacity, "NUMERO DELLE EQUAZIONI INSUFFICIENTI"},
       {dir / "eleven.txt", dir / "par.txt", 10, ""},
       {dir / "eleven.txt", dir / "missing/par.txt", kPlaneEstimationCapacity, ""},
+      {dir / "origin.txt", dir / "par.txt", kPlaneEstimationCapacity, "LA COLONNA  1 DEL SISTEMA NORMALE",
+       PlaneVariant::Rotation},
   };
   for (const Case& c : cases) {
     RecordingSink sink;
     std::vector<PlaneDoublePoint> table;
     PlaneEstimate est;
-    PlaneEstimationRequest rq{c.data, dir / "rep.txt", c.params, FileKind::Ascii, PlaneVariant::Similarity, '.',
-                              c.capacity};
+    PlaneEstimationRequest rq{c.data, dir / "rep.txt", c.params, FileKind::Ascii, c.variant, '.', c.capacity};
     EXPECT_FALSE(RunPlaneEstimation(rq, table, est, sink)) << c.data;
     ASSERT_EQ(sink.messages.size(), 1u) << c.data;
     if (!c.firstLine.empty()) {
@@ -522,6 +577,22 @@ TEST(PlaneRuns, CoordinatesOutOfRange) {
   EXPECT_EQ(sink.messages[0].lines[0], "COORDINATE NON VALIDE NEL PUNTO P\xC3\xA8");  // UTF-8 in the message
   EXPECT_EQ(sink.messages[1].lines[0], "COORDINATE NON VALIDE NEL PUNTO Q");
   EXPECT_FALSE(fs::exists(dir / "rep.txt"));
+  EXPECT_FALSE(fs::exists(dir / "ris.txt"));
+}
+
+// Parameters that carry a point beyond the range of a double: the point is
+// named and no results file holds an infinite coordinate.
+TEST(PlaneRuns, ArrivalBeyondTheRangeOfADouble) {
+  TempDir dir;
+  WriteFile(dir / "punti.txt", "A 1 0.5\r\nFAR 4800000 1500000\r\n");
+  RecordingSink sink;
+  long n = 0;
+  EXPECT_FALSE(RunPlaneApplication({dir / "p.txt", dir / "punti.txt", dir / "ris.txt", FileKind::Ascii, '.'},
+                                   Set(PlaneVariant::TranslationsScale, 0, 0, 0, 1e308, 1, 1), sink, n));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(sink.messages[0].lines,
+            (std::vector<std::string>{"COORDINATE NON VALIDE NEL PUNTO FAR", "VERIFICARE LA CORRETTEZZA DEI DATI"}));
   EXPECT_FALSE(fs::exists(dir / "ris.txt"));
 }
 
