@@ -301,6 +301,12 @@ bool Complete(SpatialParameterSet& set) {
   if (set.departureName.empty() || set.arrivalName.empty()) return false;
   if (set.n < 3 || set.n > 7) return false;
   if (set.parameters[kTx] == 0.0 || set.parameters[kTy] == 0.0 || set.parameters[kTz] == 0.0) return false;
+  // A value beyond the range of a double (1E400 reads as infinite) is no
+  // parameter: it would move every point to infinity or NaN.
+  for (double v : set.parameters)
+    if (!std::isfinite(v)) return false;
+  for (double v : {set.departureA, set.departureF, set.arrivalA, set.arrivalF})
+    if (!std::isfinite(v)) return false;
   auto resolve = [](const std::string& name, double a, double f, Ellipsoid& out) {
     const std::optional<int> index = EllipsoidByName(name);
     if (!index) return false;
@@ -364,7 +370,7 @@ std::optional<SpatialParameterSet> ReadWorkbook(const std::string& path, char se
   std::string error;
   std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path, error);
   if (!book) {
-    sink.Show(FileErrorMessage(FileAction::Open, path, error));
+    sink.Show(WorkbookErrorMessage(error));
     return std::nullopt;
   }
   bool cellsOk = true;

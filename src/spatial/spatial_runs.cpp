@@ -1,5 +1,6 @@
 #include "spatial/spatial_runs.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 #include "datafiles/formatting.hpp"
@@ -32,10 +33,11 @@ bool Commit(TextFileWriter& writer, MessageSink& sink) {
   return false;
 }
 
-bool Save(WorkbookWriter& book, const std::string& path, MessageSink& sink) {
+// The workbook layer's error already names the file.
+bool Save(WorkbookWriter& book, MessageSink& sink) {
   std::string error;
   if (book.Save(error)) return true;
-  sink.Show(FileErrorMessage(FileAction::Write, path, error));
+  sink.Show(WorkbookErrorMessage(error));
   return false;
 }
 
@@ -108,8 +110,8 @@ bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReport
   WriteSpatialReportWorkbook(input, *report);
   std::unique_ptr<WorkbookWriter> parameters = WorkbookWriter::Create(r.parameterPath);
   WriteSpatialParameterWorkbook(input, *parameters);
-  if (!Save(*report, r.reportPath, sink)) return false;
-  if (!Save(*parameters, r.parameterPath, sink)) {
+  if (!Save(*report, sink)) return false;
+  if (!Save(*parameters, sink)) {
     std::remove(r.reportPath.c_str());
     return false;
   }
@@ -118,6 +120,19 @@ bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReport
 
 std::string Displayed(const std::string& id, FileKind kind) {
   return kind == FileKind::Ascii ? Cp1252ToUtf8(id) : id;
+}
+
+// A number beyond the range of a double (1E400 in a file reads as infinite)
+// would spread infinities and NaN through the normal equations or the moved
+// point into the files: the run names the point and stops.
+bool FiniteCoordinates(const PointRecord& rec, FileKind kind, MessageSink& sink) {
+  for (double v : rec.values) {
+    if (!std::isfinite(v)) {
+      sink.Warning({"COORDINATE NON VALIDE NEL PUNTO " + Displayed(rec.id, kind), "VERIFICARE LA CORRETTEZZA DEI DATI"});
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -143,6 +158,8 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   std::vector<PointRecord> records;
   if (!ReadPoints(r.dataPath, r.kind, PointLayout{6, true}, r.capacity, r.decimalSeparator, sink, records))
     return false;
+  for (const PointRecord& rec : records)
+    if (!FiniteCoordinates(rec, r.kind, sink)) return false;
   result.points.clear();
   result.points.reserve(records.size());
   for (PointRecord& rec : records) {
@@ -186,6 +203,8 @@ bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::option
     sink.Error({"ERRORE NELLA LETTURA DELLE COORDINATE"});
     return false;
   }
+  for (const PointRecord& rec : records)
+    if (!FiniteCoordinates(rec, r.kind, sink)) return false;
   points.clear();
   points.reserve(records.size());
   for (PointRecord& rec : records) {
@@ -220,7 +239,7 @@ bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::option
   } else {
     std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(r.resultsPath);
     WriteSpatialResultsWorkbook(input, *book, r.progress);
-    if (!Save(*book, r.resultsPath, sink)) return false;
+    if (!Save(*book, sink)) return false;
   }
 
   sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  " + set.countText + "  PARAMETRI",

@@ -347,6 +347,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRunCase{"PointAtThePole", "A 45 9 0\r\nNORD 90 0 0\r\n",
                       {"IL PUNTO NORD SI TROVA SULL'ASSE DELL'ELLISSOIDE (POLO):",
                        "LA DIFFERENZA DI LONGITUDINE NON E' CALCOLABILE.", "NESSUN FILE E' STATO SCRITTO"},
+                      MessageIcon::Warning},
+        FailedRunCase{"HeightBeyondADouble", "A 45 9 0\r\nALTO 45 9 1E400\r\n",
+                      {"COORDINATE NON VALIDE NEL PUNTO ALTO", "VERIFICARE LA CORRETTEZZA DEI DATI"},
                       MessageIcon::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -471,6 +474,51 @@ TEST(SpatialEstimationRun, AZeroColumnOfTheNormalSystemWritesNothing) {
   EXPECT_EQ(rig.sink.messages[0].lines,
             (std::vector<std::string>{"LA COLONNA  2 DEL SISTEMA NORMALE", "CONTIENE SOLO 0"}));
   EXPECT_TRUE(rig.NothingWritten());
+}
+
+TEST(SpatialEstimationRun, ACoordinateBeyondADoubleNamesThePointAndWritesNothing) {
+  EstimationRig rig("infinite", "A 45.1 9.2 100 45.1 9.2 101 3\r\nB 44.1 10.2 100 44.1 -1E400 101 0\r\n"
+                                "C 43.1 11.2 100 43.1 11.2 101 3\r\n");
+  EXPECT_FALSE(rig.Run());
+  ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
+  EXPECT_EQ(rig.sink.messages[0].lines,
+            (std::vector<std::string>{"COORDINATE NON VALIDE NEL PUNTO B", "VERIFICARE LA CORRETTEZZA DEI DATI"}));
+  EXPECT_TRUE(rig.NothingWritten());
+}
+
+// A workbook that cannot be saved: the workbook layer's message names the
+// file once, and no report is left without its parameter file.
+TEST(SpatialEstimationRun, AWorkbookThatCannotBeSavedIsNamedOnceAndNothingIsLeft) {
+  const Ellipsoid grs80 = test::Named(kGrs80Index);
+  ParameterVector x{};
+  x[kTx] = 10;
+  x[kTy] = -20;
+  x[kTz] = 30;
+  const auto points = test::SimilarityDoublePoints(test::ItalyPoints(), grs80, grs80, x, 3);
+  for (const bool reportFails : {true, false}) {
+    EstimationRig rig(reportFails ? "unsavedreport" : "unsavedparameters", "", FileKind::Excel);
+    auto book = WorkbookWriter::Create(rig.request.dataPath);
+    book->WriteText(1, 1, "Punto");
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const int r = static_cast<int>(k) + 2;
+      const spatial::DoublePoint& p = points[k];
+      book->WriteText(r, 1, p.id);
+      const double values[] = {p.lat, p.lon, p.h, p.latArr, p.lonArr, p.hArr, 3};
+      for (int c = 0; c < 7; ++c) book->WriteNumber(r, c + 2, values[c]);
+    }
+    std::string error;
+    ASSERT_TRUE(book->Save(error)) << error;
+    std::string& failing = reportFails ? rig.request.reportPath : rig.request.parameterPath;
+    failing = rig.dir.File("cartella_mancante/uscita.xlsx");
+    EXPECT_FALSE(rig.Run());
+    ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
+    EXPECT_EQ(rig.sink.messages[0].icon, MessageIcon::Warning);
+    const std::string text = rig.sink.messages[0].Text();
+    const std::size_t first = text.find(failing);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(failing, first + 1), std::string::npos) << text;
+    EXPECT_TRUE(rig.NothingWritten()) << reportFails;
+  }
 }
 
 TEST(SpatialEstimationRun, AnIsodeterminedRunWritesBothFiles) {

@@ -250,7 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NoNameAfterTheLabel", "Partenza:\r\n 6378137 \r\n 0,003 \r\nArrivo:       Hayford\r\n"
                                            " 6378388 \r\n 0,003 \r\nParametri:    3\r\nTx=    1\r\nTy=    2\r\nTz=    3\r\n"},
         BadFileCase{"CountOutOfRange", kHead + "Parametri:    8\r\nTx=    1\r\nTy=    2\r\nTz=    3\r\n"},
-        BadFileCase{"ZeroTranslation", kHead + "Parametri:    3\r\nTx=    1\r\nTy=    0\r\nTz=    3\r\n"}),
+        BadFileCase{"ZeroTranslation", kHead + "Parametri:    3\r\nTx=    1\r\nTy=    0\r\nTz=    3\r\n"},
+        BadFileCase{"TranslationBeyondADouble", kHead + "Parametri:    3\r\nTx=    1E400\r\nTy=    2\r\nTz=    3\r\n"},
+        BadFileCase{"ScaleBeyondADouble",
+                    kHead + "Parametri:    4\r\nTx=    1\r\nTy=    2\r\nTz=    3\r\nS=    -1E999\r\n"},
+        BadFileCase{"UserAxisBeyondADouble",
+                    "Partenza:     Definito_dall'utente\r\n 1E400 \r\n 0,003 \r\nArrivo:       Hayford\r\n"
+                    " 6378388 \r\n 0,003 \r\nParametri:    3\r\nTx=    1\r\nTy=    2\r\nTz=    3\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpatialParameterFile, AMissingFileIsReportedAndNothingLoaded) {
@@ -392,6 +398,20 @@ TEST(SpatialParameterWorkbook, ATextWhereANumberIsDueNamesTheCell) {
   ASSERT_EQ(sink.messages.size(), 1u);
   EXPECT_EQ(sink.messages[0].lines,
             (std::vector<std::string>{"ERRORE NEL FILE DEI PARAMETRI", "LA CELLA B5 NON CONTIENE UN NUMERO"}));
+}
+
+TEST(SpatialParameterWorkbook, AFileThatIsNoWorkbookIsNamedOnce) {
+  test::ScratchDir dir("notabook");
+  const std::string path = dir.File("parametri.xlsx");
+  test::WriteBytes(path, "Partenza:     GRS80\r\n");
+  RecordingSink sink;
+  EXPECT_FALSE(ReadSpatialParameterFile(FileKind::Excel, path, '.', sink).has_value());
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+  const std::string text = sink.messages[0].Text();
+  const std::size_t first = text.find(path);
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find(path, first + 1), std::string::npos) << text;
 }
 
 TEST(CutNumberText, CutsWithoutRounding) {

@@ -1,6 +1,7 @@
 #include "spatial/ui/ca_spaz.hpp"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -185,6 +186,10 @@ QWidget* ca_spaz::BuildEllipsoidFrame(EllipsoidPanel& panel, const QString& titl
   // Enter moves on: a -> 1/f -> "Esegui". Leaving a box takes its value.
   connect(panel.aEntry, &QLineEdit::returnPressed, this, [p] { p->invFEntry->setFocus(); });
   connect(panel.invFEntry, &QLineEdit::returnPressed, this, [this] { runButton()->setFocus(); });
+  // Focus leaving a box counts too, even when nothing was typed into it
+  // (an empty box gives 0): eventFilter.
+  panel.aEntry->installEventFilter(this);
+  panel.invFEntry->installEventFilter(this);
   connect(panel.aEntry, &QLineEdit::editingFinished, this, [this, p] { LeaveEntry(*p, true); });
   connect(panel.invFEntry, &QLineEdit::editingFinished, this, [this, p] { LeaveEntry(*p, false); });
   connect(panel.aDisplay, &ClickableLineEdit::clicked, this, [this, p] { ReopenEntry(*p, true); });
@@ -297,6 +302,21 @@ void ca_spaz::LeaveEntry(EllipsoidPanel& panel, bool isA) {
   }
   entry->hide();
   display->show();
+}
+
+bool ca_spaz::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    // Switching to another application or opening a context menu is no
+    // leaving of the box.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      for (EllipsoidPanel* panel : {&departure_, &arrival_}) {
+        if (watched == panel->aEntry) LeaveEntry(*panel, true);
+        if (watched == panel->invFEntry) LeaveEntry(*panel, false);
+      }
+    }
+  }
+  return ToolWindow::eventFilter(watched, event);
 }
 
 void ca_spaz::ReopenEntry(EllipsoidPanel& panel, bool isA) {

@@ -62,6 +62,8 @@ class ca_spaz : public ToolWindow {
   void ShowNote();
 
  protected:
+  // Leaving an entry box of a or 1/f takes its value, typed or not.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void fileKindChanged(FileKind kind) override;
   void fileButtonClicked(FileSlot& slot) override;
   void fileChosen(FileSlot& slot) override;

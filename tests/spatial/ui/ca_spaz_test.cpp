@@ -2,7 +2,9 @@
 // variant, the user-defined ellipsoid entry, the note, and when "Esegui" is
 // enabled, with a whole run over files.
 
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +213,31 @@ class CaSpazTest : public QObject {
     QVERIFY(Box("Text15")->text().isEmpty());
     Esegui()->click();
     QCOMPARE(LastMessage(), (std::vector<std::string>{"ELLISSOIDE DI PARTENZA  ", "NON DEFINITO"}));
+  }
+
+  // Leaving a box takes its number even when nothing was typed: an empty 1/f
+  // is 0, refused as such, not taken for a missing value.
+  void leavingAnUntypedBoxTakesZero() {
+    const char sep = window_->decimalSeparator();
+    Find<QRadioButton>(window_.get(), "Option3(6)")->click();
+    QTest::keyClicks(Box("Text17"), "6378388");
+    QTest::keyClick(Box("Text17"), Qt::Key_Return);
+
+    // Switching to another application leaves the box as it is.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(Box("Text18"), &away);
+    QVERIFY(Shown("Text18"));
+    Esegui()->click();
+    QCOMPARE(LastMessage(), (std::vector<std::string>{"ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"}));
+
+    QFocusEvent leave(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(Box("Text18"), &leave);
+    QVERIFY(!Shown("Text18"));
+    QVERIFY(Shown("Text20"));
+    QCOMPARE(Box("Text20")->text().toStdString(), FormatMask(0, "##0.000 000 000", sep));
+    Esegui()->click();
+    QCOMPARE(LastMessage(),
+             (std::vector<std::string>{"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"}));
   }
 
   void theNoteOnTheErrors() {
