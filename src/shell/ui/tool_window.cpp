@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,9 +126,31 @@ FileDialogRequest FileDialogFor(FileRole role, FileKind kind) {
   return request;
 }
 
-namespace {
-QString RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
-  QFileDialog dialog(parent, request.title);
+QStringList FileNamePatterns(const QString& filter) {
+  // The patterns stand inside the last parentheses: "Excel (*.xls *.xlsx)".
+  const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+  const QString inner = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+  QStringList patterns;
+  for (const QString& pattern : inner.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (pattern == QLatin1String("*.*")) {
+      patterns << QStringLiteral("*");
+      continue;
+    }
+    QString blind;
+    for (const QChar c : pattern) {
+      if (c.toLower() != c.toUpper())
+        blind += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+      else
+        blind += c;
+    }
+    patterns << blind;
+  }
+  return patterns;
+}
+
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
+  dialog.setWindowTitle(request.title);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(request.filters);
@@ -136,6 +159,23 @@ QString RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
   // The save dialog asks before an existing file is chosen (Qt's default).
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   dialog.selectFile(QString());
+  // The dialog's own list matches the patterns letter by letter and "*.*"
+  // only names with a point: give it the patterns as Windows reads them,
+  // now and whenever the user picks another filter (the dialog has applied
+  // its own by then).
+  QFileDialog* const target = &dialog;
+  const auto applyPatterns = [target](const QString& filter) {
+    if (auto* model = target->findChild<QFileSystemModel*>())
+      model->setNameFilters(FileNamePatterns(filter));
+  };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyPatterns);
+  if (!request.filters.isEmpty()) applyPatterns(request.filters.front());
+}
+
+namespace {
+QString RunQtFileDialog(QWidget* parent, const FileDialogRequest& request) {
+  QFileDialog dialog(parent, request.title);
+  PrepareFileDialog(dialog, request);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.front();

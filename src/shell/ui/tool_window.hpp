@@ -70,6 +70,7 @@
 #include "shell/messages.hpp"
 
 class QButtonGroup;
+class QFileDialog;
 class QMessageBox;
 class QGroupBox;
 class QLabel;
@@ -153,6 +154,17 @@ using FileDialogProvider = std::function<QString(QWidget* parent, const FileDial
 
 // The dialog filters of a role for a kind, and the default suffix of a save.
 FileDialogRequest FileDialogFor(FileRole role, FileKind kind);
+
+// The file-name patterns a dialog applies for one of those filters, matched
+// as the filters are meant on Windows: without regard to letter case
+// ("Excel (*.xls)" shows DATI.XLS too) and "*.*" taking every file, with an
+// extension or without: {"*"} for "Ascii (*.*)", {"*.[tT][xX][tT]"} for
+// "Ascii (*.txt)".
+QStringList FileNamePatterns(const QString& filter);
+
+// Sets up a QFileDialog for a request (mode, filters, default suffix, empty
+// name) and keeps its list to FileNamePatterns of the selected filter.
+void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
 
 struct FileButtonSetup {
   QString buttonName;   // "Command4"

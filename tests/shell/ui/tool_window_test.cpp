@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -51,7 +53,7 @@ QPushButton* Button(QWidget* w, const char* name) {
   return b;
 }
 
-QLineEdit* Box(QWidget* w, const char* name) {
+[[maybe_unused]] QLineEdit* Box(QWidget* w, const char* name) {
   auto* b = w->findChild<QLineEdit*>(name);
   if (b == nullptr) qFatal("no box %s in %s", name, qPrintable(w->objectName()));
   return b;
@@ -243,6 +245,61 @@ class ToolWindowTest : public QObject {
     QCOMPARE(r.save, save);
     QCOMPARE(r.filters, filters);
     QCOMPARE(r.defaultSuffix, suffix);
+  }
+
+  // The real dialog lists the files each filter is meant for on Windows: any
+  // letter case, and every file for "*.*" (a name without a point too).
+  void dialogListsFilesOfAnyLetterCase_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("ascii");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList workbooks{"DATI.XLS", "dati.xls", "punti.Xlsx"};
+    QTest::newRow("data, Ascii") << int(FileRole::InputData) << true
+                                 << QStringList{"DATI.XLS", "PUNTI.TXT", "dati.xls", "punti",
+                                                "punti.Xlsx", "rilievo.dat"};
+    QTest::newRow("data, Excel") << int(FileRole::InputData) << false << workbooks;
+    QTest::newRow("parameters, Ascii") << int(FileRole::InputParameters) << true
+                                       << QStringList{"PUNTI.TXT"};
+    QTest::newRow("results, Excel") << int(FileRole::Output) << false
+                                    << QStringList{"punti.Xlsx"};
+  }
+  void dialogListsFilesOfAnyLetterCase() {
+    QFETCH(int, role);
+    QFETCH(bool, ascii);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char* name : {"punti", "PUNTI.TXT", "DATI.XLS", "dati.xls", "punti.Xlsx", "rilievo.dat"})
+      WriteFile(dir.filePath(name), "x");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog, FileDialogFor(FileRole(role), ascii ? FileKind::Ascii : FileKind::Excel));
+    dialog.setDirectory(dir.path());
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    const auto shown = [&] {
+      const QModelIndex folder = model->index(dir.path());
+      QStringList names;
+      for (int r = 0; r < model->rowCount(folder); ++r)
+        names << model->index(r, 0, folder).data().toString();
+      names.sort();
+      return names;
+    };
+    QTRY_COMPARE(shown(), listed);
+  }
+
+  void namePatternsOfTheFilters_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("patterns");
+    QTest::newRow("every file") << "Ascii (*.*)" << QStringList{"*"};
+    QTest::newRow("text") << "Ascii (*.txt)" << QStringList{"*.[tT][xX][tT]"};
+    QTest::newRow("two workbooks") << "Excel (*.xls *.xlsx)"
+                                   << QStringList{"*.[xX][lL][sS]", "*.[xX][lL][sS][xX]"};
+  }
+  void namePatternsOfTheFilters() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, patterns);
+    QCOMPARE(FileNamePatterns(filter), patterns);
   }
 
   // Cancelling: an input button empties its box, an output button leaves its
