@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string_view>
 
 #include "datafiles/formatting.hpp"
@@ -20,6 +19,9 @@ namespace {
 constexpr const char* kAttention = "ATTENZIONE:";
 constexpr const char* kBadKind = "GRIGLIA NON VALIDA PER SOFTWARE DI TIPO K";
 constexpr const char* kBadRead = "LETTURA DELLA GRIGLIA NON AVVENUTA CORRETTAMENTE";
+
+// Far more than the largest file (FOGLIO: 6 texts and 361 numbers).
+constexpr std::size_t kMaxGridFileBytes = std::size_t{1} << 20;
 
 // Reads the fields of a grid portion file in order. A text field starts at its
 // first non-blank character and ends at a comma or a line end; a numeric field
@@ -185,18 +187,23 @@ bool ParsePortion(std::string_view text, const std::string& path, GridPortion& p
 
 bool LoadGridPortionFile(const std::string& path, GridPortion& portion, MessageSink& sink) {
   portion = GridPortion{};
+  // Paths come from the window or the command line as UTF-8 text.
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    sink.Error({Cp1252ToUtf8(path), std::strerror(errno)}, "Errore");
+    sink.Error({path, std::strerror(errno)}, "Errore");
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
+  // A grid portion file holds a few hundred numbers: only its head is read,
+  // so that a huge file picked by mistake cannot exhaust the memory. Fields
+  // running past it end the reading before the end mark.
+  std::string content(kMaxGridFileBytes, '\0');
+  file.read(content.data(), static_cast<std::streamsize>(content.size()));
   if (file.bad()) {
-    sink.Error({Cp1252ToUtf8(path), std::strerror(errno)}, "Errore");
+    sink.Error({path, std::strerror(errno)}, "Errore");
     return false;
   }
-  return ParsePortion(content.str(), path, portion, sink);
+  content.resize(static_cast<std::size_t>(file.gcount()));
+  return ParsePortion(content, path, portion, sink);
 }
 
 bool LoadGridPortion(const std::string& directory, const std::string& fileName, GridPortion& portion,
@@ -234,7 +241,7 @@ ZonePanelTexts DescribeZonePanel(const GridPortion& portion, int inputSystem, in
                                  char decimalSeparator) {
   ZonePanelTexts t;
   t.caption = portion.kind == 2 ? "Foglio al 50.000 :" : "Punto TQR95 n.";
-  t.zoneName = Cp1252ToUtf8(portion.zoneId);
+  t.zoneName = portion.zoneId;
   t.dottedSquare = portion.kind != 2;
   t.fuso = std::to_string(DisplayZoneNumber(portion));
   if (inputKind == 1) {

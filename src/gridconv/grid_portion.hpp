@@ -75,7 +75,7 @@ struct GridPortion {
   LatLonBox zone;      // working zone: intersection of the two boxes below
   LatLonBox gridBox;   // nodes of the ROMA40 grids, shrunk by 5" on every side
   LatLonBox geoidBox;  // nodes of the geoid grid, shrunk by 5" on every side
-  std::string zoneId;  // file name up to its first "."
+  std::string zoneId;  // file name up to its first ".", UTF-8 as the path was given
 
   // True only after a successful load: a failed load leaves no usable grid.
   bool loaded() const { return kind == 1 || kind == 2; }

@@ -171,6 +171,10 @@ TEST(LoadGridPortion, FaultyFilesLeaveNoUsableGrid) {
       {"text where a number is due", Replace(good, "6.05", "6.O5"), kBad},
       {"end of file before the end mark", body, kBad},
       {"empty file", "", kBad},
+      // Only the head of a file is read: text after the end mark is never
+      // reached, while an end mark pushed megabytes down is out of reach.
+      {"megabytes after the end mark", good + std::string(3 << 20, '9'), nullptr},
+      {"end mark megabytes down", body + std::string(2 << 20, ' ') + tail, kBad},
   };
   for (const FaultyFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +207,22 @@ TEST(LoadGridPortion, MissingFileIsAnErrorNamingTheFile) {
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(sink.messages[0].title, "Errore");
   EXPECT_NE(sink.messages[0].Text().find("nonexistent.GK1"), std::string::npos);
+}
+
+// File names are the system's UTF-8 text, not bytes of a Windows-1252 file.
+TEST(LoadGridPortion, ZoneNameAndErrorsKeepAnAccentedFileName) {
+  const std::string good = ReadAll(kData + "/123456.GK2");
+  RecordingSink sink;
+  GridPortion g;
+  ASSERT_TRUE(LoadGridPortionFile(WriteGrid("Citt\xC3\xA0 alta.GK1", good), g, sink));
+  EXPECT_EQ(g.zoneId, "Citt\xC3\xA0 alta");
+  EXPECT_EQ(DescribeZonePanel(g, 2, 0, '.').zoneName, "Citt\xC3\xA0 alta");
+
+  EXPECT_FALSE(LoadGridPortion(kData, "Perch\xC3\xA9.GK1", g, sink));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0].title, "Errore");
+  EXPECT_NE(sink.messages[0].lines.front().find("/Perch\xC3\xA9.GK1"), std::string::npos)
+      << sink.messages[0].lines.front();
 }
 
 TEST(ZonePanel, GeographicLimitsInDegreesAndMinutes) {

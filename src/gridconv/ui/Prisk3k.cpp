@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -532,6 +533,8 @@ void Prisk3k::RunFile() {
     summary = RunBatch(request, sink(), [this, &shown](long done, long total) {
       if (!shown) {
         beginProgress(static_cast<int>(total > 0 ? total : done));
+        // The bar counts the points written, from the first (1) to the last (n).
+        progressBar()->setMinimum(1);
         shown = true;
       }
       setProgress(static_cast<int>(done));

@@ -5,6 +5,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -161,8 +162,11 @@ ZonePanel::ZonePanel(std::function<MessageSink&()> sink, QWidget* parent)
   });
   connect(dirs_, &QTreeView::activated, this,
           [this](const QModelIndex& index) { OnDirectoryChosen(dirModel_->filePath(index)); });
+  // A click loads the file; so does Enter on the current file. Activation is
+  // not used: a double click (or a style that activates on a single click)
+  // would load the file a second time and repeat its messages.
   connect(files_, &QListWidget::itemClicked, this, &ZonePanel::OnFileClicked);
-  connect(files_, &QListWidget::itemActivated, this, &ZonePanel::OnFileClicked);
+  files_->installEventFilter(this);
 
   initialDrive_ = drive_->currentData().toString();
   ClearZone();
@@ -240,6 +244,17 @@ void ZonePanel::FillFiles() {
   const QStringList names =
       QDir(directory_).entryList({QStringLiteral("*.GK?")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
   files_->addItems(names);
+}
+
+bool ZonePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == files_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && files_->currentItem() != nullptr) {
+      OnFileClicked(files_->currentItem());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ZonePanel::OnFileClicked(QListWidgetItem* item) {

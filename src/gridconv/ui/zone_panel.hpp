@@ -69,6 +69,9 @@ class ZonePanel : public QWidget {
   // A file was picked: directory and name as listed.
   void filePickedIn(const QString& directory, const QString& name);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void OnDriveChosen(int index);
   void OnDirectoryChosen(const QString& directory);

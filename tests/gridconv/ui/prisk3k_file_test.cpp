@@ -83,11 +83,12 @@ void FileTest::plainTextResults() {
   struct ProgressProbe : prisk::MessageSink {
     ConversionWindow* w = nullptr;
     bool visible = false;
-    int value = -1, maximum = -1;
+    int value = -1, minimum = -1, maximum = -1;
     void Show(const Message& m) override {
       auto* bar = w->child<QProgressBar>("ProgressBar1");
       visible = bar->isVisibleTo(w->window.get());
       value = bar->value();
+      minimum = bar->minimum();
       maximum = bar->maximum();
       w->messages.Show(m);
     }
@@ -98,6 +99,7 @@ void FileTest::plainTextResults() {
   QVERIFY(run->isEnabled());
   run->click();
   QVERIFY(probe.visible);
+  QCOMPARE(probe.minimum, 1);
   QCOMPARE(probe.maximum, 3);
   QCOMPARE(probe.value, 3);
 

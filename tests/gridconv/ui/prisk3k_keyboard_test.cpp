@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -52,6 +53,7 @@ class KeyboardTest : public QObject {
   void pickedGridShowsItsZone();
   void sheetZoneWithGlobalGeoid();
   void browserListsGridFilesInAnyCase();
+  void fileLoadsOncePerPick();
   void startsOnTheShippedGrids();
   void conversions_data();
   void conversions();
@@ -142,6 +144,41 @@ void KeyboardTest::browserListsGridFilesInAnyCase() {
   QVERIFY(!names.contains(QStringLiteral("notes.txt")));
   QVERIFY(w.pickGrid(FixtureDir(), QStringLiteral("654321.gk2")));
   QCOMPARE(w.child<QLabel>("Label21")->text(), QStringLiteral("654321"));
+}
+
+// A double click on a file, or Enter on it, loads it once: a broken file
+// warns once.
+void KeyboardTest::fileLoadsOncePerPick() {
+  ConversionWindow w;
+  w.window->zonePanel()->BrowseTo(FixtureDir());
+  w.window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+  auto* list = w.child<QListWidget>("File1");
+  const QList<QListWidgetItem*> broken = list->findItems(QStringLiteral("BROKEN.GK1"), Qt::MatchExactly);
+  QCOMPARE(broken.size(), 1);
+  list->scrollToItem(broken.front());
+  const QPoint at = list->visualItemRect(broken.front()).center();
+  // What a double click sends: press, release, a second press that arrives
+  // as a double click, release.
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+  const std::string kBadRead = "LETTURA DELLA GRIGLIA NON AVVENUTA CORRETTAMENTE";
+  QCOMPARE(w.texts(), std::vector<std::string>{kBadRead});
+
+  w.messages.messages.clear();
+  list->setFocus();
+  list->setCurrentItem(broken.front());
+  QTest::keyClick(list, Qt::Key_Return);
+  QCOMPARE(w.texts(), std::vector<std::string>{kBadRead});
+
+  w.messages.messages.clear();
+  list->setCurrentItem(list->findItems(QStringLiteral("123456.GK1"), Qt::MatchExactly).front());
+  QTest::keyClick(list, Qt::Key_Enter);
+  QCOMPARE(w.texts(), std::vector<std::string>{});
+  QVERIFY(w.window->gridPortion().loaded());
+  QCOMPARE(w.child<QLabel>("Label21")->text(), QStringLiteral("123456"));
 }
 
 void KeyboardTest::startsOnTheShippedGrids() {
