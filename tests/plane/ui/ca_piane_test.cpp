@@ -130,6 +130,29 @@ class CaPianeTest : public QObject {
     QVERIFY(Button(w.get(), "Command1")->isEnabled());
   }
 
+  // After a successful run "Esegui" waits for both output files chosen anew,
+  // in either order; one of them alone, twice, is not enough.
+  void eseguiNeedsBothOutputsAnew_data() {
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("report, parameters") << QStringList{"Command5", "Command6"} << true;
+    QTest::newRow("parameters, report") << QStringList{"Command6", "Command5"} << true;
+    QTest::newRow("report twice") << QStringList{"Command5", "Command5"} << false;
+    QTest::newRow("parameters twice") << QStringList{"Command6", "Command6"} << false;
+  }
+  void eseguiNeedsBothOutputsAnew() {
+    QFETCH(QStringList, buttons);
+    QFETCH(bool, enabled);
+    auto w = Open();
+    Prepare(*w, Path("dati.txt"));
+    QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);
+    QVERIFY(!Button(w.get(), "Command1")->isEnabled());
+    for (const QString& button : buttons) {
+      Choose(dialogs_, w.get(), button, Path(button == "Command5" ? "rep2.txt" : "par2.txt"));
+    }
+    QCOMPARE(Button(w.get(), "Command1")->isEnabled(), enabled);
+  }
+
   void failedRunKeepsEseguiAndPaths() {
     WriteFile(Path("few.txt"), "A 1 2 3 4 1\r\nB 5 6 7 8 0\r\n");
     auto w = Open();
