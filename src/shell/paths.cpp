@@ -30,6 +30,36 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 std::string ReasonText(int error) { return std::strerror(error); }
 
+// The next character of UTF-8 text at i in capitals, as a code point: ASCII
+// and the accented letters of Latin-1 (à → À, é → É, ...), which Italian
+// folder and file names hold. A byte that opens no valid sequence stands for
+// itself.
+char32_t NextInCapitals(std::string_view text, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return static_cast<char32_t>(static_cast<unsigned char>(AsciiUpper(static_cast<char>(b0))));
+  }
+  if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size() &&
+      (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+    char32_t c = (static_cast<char32_t>(b0 & 0x1F) << 6) |
+                 (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+    i += 2;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c -= 0x20;
+    return c;
+  }
+  ++i;
+  return 0x110000 + b0;  // not a character: equal only to the same byte
+}
+
+bool EqualInCapitals(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size())
+    if (NextInCapitals(a, i) != NextInCapitals(b, j)) return false;
+  return i == a.size() && j == b.size();
+}
+
 }  // namespace
 
 Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason) {
@@ -91,12 +121,7 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  if (a.size() == b.size()) {
-    bool equal = true;
-    for (std::size_t i = 0; i < a.size() && equal; ++i)
-      equal = AsciiUpper(a[i]) == AsciiUpper(b[i]);
-    if (equal) return true;
-  }
+  if (EqualInCapitals(a, b)) return true;
   struct stat sa {};
   struct stat sb {};
   if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0)

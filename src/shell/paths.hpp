@@ -27,7 +27,7 @@ Message FileErrorMessage(FileAction action, std::string_view path, std::string_v
 std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
 
 // True when a and b name the same file: equal after conversion to capitals
-// (ASCII letters), or both existing and resolving to the same file on disk
+// (ASCII letters and the accented letters of Latin-1), or both existing and resolving to the same file on disk
 // (same device and inode: a symbolic link, "./", another spelling).
 bool SameFile(std::string_view a, std::string_view b);
 

@@ -76,6 +76,10 @@ TEST_F(PathsOnDisk, SameFileByCapitalsOrOnDisk) {
   fs::create_symlink(a, dir_ / "collegamento.txt");
   EXPECT_TRUE(SameFile("C:\\Rilievi\\Dati.TXT", "c:\\rilievi\\dati.txt"));  // need not exist
   EXPECT_FALSE(SameFile("C:\\Rilievi\\dati.txt", "C:\\Rilievi\\dati2.txt"));
+  // Accented letters too, as capitals of Italian names are written.
+  EXPECT_TRUE(SameFile("C:\\Città\\Però.txt", "C:\\CITTÀ\\PERÒ.TXT"));
+  EXPECT_FALSE(SameFile("C:\\Città\\dati.txt", "C:\\Citta\\dati.txt"));
+  EXPECT_FALSE(SameFile("C:\\dati\xE0.txt", "C:\\DATI\xC0.txt"));  // stray bytes stay themselves
   EXPECT_TRUE(SameFile(a, (dir_ / "collegamento.txt").string()));
   EXPECT_TRUE(SameFile(a, (dir_ / "." / "dati.txt").string()));
   EXPECT_FALSE(SameFile(a, b));
