@@ -22,6 +22,9 @@ namespace prisk {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Slack after the data of the read buffer: the number reader may load eight
+// bytes from any position of a line.
+constexpr std::size_t kBufferSlack = 8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -41,13 +44,42 @@ const char* FindLineEnd(const char* p, const char* end) {
   return p;
 }
 
-// Appends the digits at s[i...] to significand; returns how many there were.
+// Appends the digits at s[i...] (before n) to significand, modulo 2^64 like
+// one digit at a time; returns how many there were. With kPadded, 8 bytes
+// may be read from s + i for any i < n (a read buffer with slack after its
+// data): the digits are then taken eight at a time (SWAR: the digit bytes of
+// one 64-bit word combined by three multiplications).
+template <bool kPadded>
 [[gnu::always_inline]] inline std::size_t AccumulateDigits(const char* s, std::size_t n,
                                                            std::size_t& i,
                                                            std::uint64_t& significand) {
   const std::size_t start = i;
-  for (; i < n && IsDigit(s[i]); ++i)
-    significand = significand * 10 + static_cast<unsigned>(s[i] - '0');
+  if constexpr (kPadded) {
+    static constexpr std::uint64_t kPow10Int[] = {1,      10,      100,      1000,     10000,
+                                                  100000, 1000000, 10000000, 100000000};
+    while (i < n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);  // first character in the low byte
+      const std::uint64_t d = word ^ 0x3030303030303030ULL;  // digit bytes become 0..9
+      const std::uint64_t nonDigit =
+          (((d & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | d) & 0x8080808080808080ULL;
+      std::size_t k = nonDigit == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(nonDigit)) / 8;
+      if (k > n - i) k = n - i;
+      if (k == 0) break;
+      // The k digits become the last k of eight (leading zeros before them).
+      std::uint64_t v = k == 8 ? d : d << (8 * (8 - k));
+      v = v * 10 + (v >> 8);  // pairs of digits in bytes 0, 2, 4, 6
+      v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+           (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+          32;
+      significand = significand * kPow10Int[k] + static_cast<std::uint32_t>(v);
+      i += k;
+      if (k < 8) break;
+    }
+  } else {
+    for (; i < n && IsDigit(s[i]); ++i)
+      significand = significand * 10 + static_cast<unsigned>(s[i] - '0');
+  }
   return i - start;
 }
 
@@ -80,6 +112,7 @@ namespace {
 // ParseNumber over s[0, n); with commaIsPoint a ',' serves as the decimal
 // point too (the reader's lines, where every comma reads as a point).
 // *consumed (when given) is the length of the number read.
+template <bool kPadded = false>
 double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint,
                     std::size_t* consumed = nullptr) {
   // Scan the longest prefix of the form [+-]digits[.digits][(E|D)[+-]digits],
@@ -94,7 +127,7 @@ double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint,
   int scale = 0;
   std::size_t digits = 0;
   while (i < n && s[i] == '0') ++i, ++digits;
-  significant = static_cast<int>(AccumulateDigits(s, n, i, significand));
+  significant = static_cast<int>(AccumulateDigits<kPadded>(s, n, i, significand));
   digits += static_cast<std::size_t>(significant);
   std::size_t point = std::string_view::npos;
   if (i < n && (s[i] == '.' || (commaIsPoint && s[i] == ','))) {
@@ -102,7 +135,7 @@ double ParseDecimal(const char* s, std::size_t n, bool commaIsPoint,
     const std::size_t fracStart = i;
     if (significant == 0)
       while (i < n && s[i] == '0') ++i;
-    significant += static_cast<int>(AccumulateDigits(s, n, i, significand));
+    significant += static_cast<int>(AccumulateDigits<kPadded>(s, n, i, significand));
     scale -= static_cast<int>(i - fracStart);
     digits += i - fracStart;
   }
@@ -184,7 +217,7 @@ PlainTextPointReader::PlainTextPointReader(const std::string& path, PointLayout 
     sink_.Show(FileErrorMessage(FileAction::Open, path_, std::strerror(error)));
     return;
   }
-  buffer_.resize(kBufferSize);
+  buffer_.resize(kBufferSize + kBufferSlack);
   ok_ = true;
 }
 
@@ -198,9 +231,13 @@ bool PlainTextPointReader::Refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // one very long line
+  std::size_t capacity = buffer_.size() - kBufferSlack;
+  if (end_ == capacity) {  // one very long line
+    capacity *= 2;
+    buffer_.resize(capacity + kBufferSlack);
+  }
   for (;;) {
-    const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    const ssize_t got = read(fd_, buffer_.data() + end_, capacity - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
       return true;
@@ -269,7 +306,10 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
 
   skipSeparators();
   if (p == end) return false;
-  const std::string_view id = token();
+  const char* const idStart = p;
+  bool idComma = false;
+  while (p < end && !isSeparator(*p)) idComma |= *p++ == ',';
+  const std::string_view id(idStart, static_cast<std::size_t>(p - idStart));
   std::array<double, kMaxNumericFields> values{};
   for (int f = 0; f < layout_.numericFields; ++f) {
     skipSeparators();
@@ -283,7 +323,7 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     // over whatever else its field holds ("12abc" is 12).
     std::size_t used = 0;
     values[static_cast<std::size_t>(f)] =
-        ParseDecimal(p, static_cast<std::size_t>(end - p), true, &used);
+        ParseDecimal<true>(p, static_cast<std::size_t>(end - p), true, &used);
     p += used;
     token();
   }
@@ -300,7 +340,8 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     code = static_cast<int>(rounded);
   }
   point.id.assign(id);
-  for (char& c : point.id) c = c == ',' ? '.' : c;
+  if (idComma)
+    for (char& c : point.id) c = c == ',' ? '.' : c;
   point.values = values;
   point.code = code;
   point.lineNumber = lineNumber_;

@@ -53,10 +53,11 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   const double y = std::fabs(x) * kScale[decimals];
   if (std::isfinite(y) && y < 1e15) {
-    const double whole = std::floor(y);
-    const double fraction = y - whole;
+    // 0 <= y < 1e15: truncation is the floor, without a call to floor().
+    const std::uint64_t truncated = static_cast<std::uint64_t>(y);
+    const double fraction = y - static_cast<double>(truncated);
     if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
-      std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+      std::uint64_t n = truncated + (fraction > 0.5 ? 1 : 0);
       char buf[40];
       char* p = buf + sizeof buf;
       const bool negative = n != 0 && x < 0;

@@ -343,6 +343,36 @@ TEST_F(PlainTextReaderTest, LongNumbersWithDecimalCommaReadExactly) {
   EXPECT_EQ(points_[0].values[2], 0.0015);
 }
 
+// The reader takes the digits of a field several at a time: whatever the
+// length of each run of digits and whatever follows the number (blank, line
+// end, tab, letter, the end of the file), the value is ParseNumber's.
+TEST_F(PlainTextReaderTest, NumbersOfEveryDigitCountReadAsParseNumber) {
+  const std::string digits = "98765432109876543210";
+  const char* const prefixes[] = {"", "-", "+00", "0"};
+  const char* const endings[] = {"\r\n", "\n", "\r", "\t\n", "x\r\n", "E\n", "/5\n"};
+  std::string file;
+  std::vector<std::string> texts;
+  int k = 0;
+  for (int whole = 0; whole <= 20; ++whole) {
+    for (int fraction = 0; fraction <= 20; ++fraction, ++k) {
+      std::string text = prefixes[k % std::size(prefixes)] + digits.substr(0, static_cast<std::size_t>(whole));
+      if (fraction > 0 || k % 3 == 0) text += "," + digits.substr(20 - static_cast<std::size_t>(fraction));
+      texts.push_back(text);
+      file += "P " + text + " 1 " + text + endings[k % std::size(endings)];
+    }
+  }
+  file.resize(file.find_last_not_of("\r\n\t/5xE") + 1);  // the last number ends the file
+  ASSERT_EQ(Read(file, {3, false}), ReadStatus::Ok);
+  ASSERT_EQ(points_.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::string pointed = texts[i];
+    for (char& c : pointed) c = c == ',' ? '.' : c;
+    const double expected = ParseNumber(pointed);
+    EXPECT_EQ(points_[i].values[0], expected) << texts[i];
+    EXPECT_EQ(points_[i].values[2], expected) << texts[i];
+  }
+}
+
 TEST(FileBaseName, NameWithoutFolderAndLastExtension) {
   EXPECT_EQ(FileBaseName("C:\\dati\\rilievo.2009.txt"), "rilievo.2009");
   EXPECT_EQ(FileBaseName("/home/rossi/rilievo.2009.txt"), "rilievo.2009");
