@@ -526,11 +526,23 @@ void Prisk3k::RunFile() {
   request.decimalSeparator = decimalSeparator();
   request.capacity = kConversionCapacity;
 
+  // A file without any valid point also runs to the end of the procedure:
+  // like a written results file, it leaves "Esegui" waiting for a new one.
+  struct NoPointWatch : MessageSink {
+    MessageSink* next = nullptr;
+    bool noPoint = false;
+    void Show(const Message& m) override {
+      if (m.lines == std::vector<std::string>{"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}) noPoint = true;
+      next->Show(m);
+    }
+  } watch;
+  watch.next = &sink();
+
   BatchSummary summary;
   {
     const WaitCursor wait;
     bool shown = false;
-    summary = RunBatch(request, sink(), [this, &shown](long done, long total) {
+    summary = RunBatch(request, watch, [this, &shown](long done, long total) {
       if (!shown) {
         beginProgress(static_cast<int>(total > 0 ? total : done));
         // The bar counts the points written, from the first (1) to the last (n).
@@ -542,7 +554,7 @@ void Prisk3k::RunFile() {
     endProgress();
   }
   // A results file has been written: "Esegui" waits for a new one.
-  if (summary.completed) runButton()->setEnabled(false);
+  if (summary.completed || watch.noPoint) runButton()->setEnabled(false);
 }
 
 }  // namespace prisk

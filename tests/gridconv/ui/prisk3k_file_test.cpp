@@ -61,6 +61,7 @@ class FileTest : public QObject {
   void plainTextResults();
   void workbookResults();
   void pastTheCapacityNothingIsWritten();
+  void noValidPoint();
   void missingFilesAreReported();
 };
 
@@ -199,6 +200,31 @@ void FileTest::pastTheCapacityNothingIsWritten() {
           w.texts().front().find("50.000") != std::string::npos);
   QVERIFY(!QFile::exists(results));
   QVERIFY(!w.visible("ProgressBar1"));
+  QVERIFY(run->isEnabled());
+}
+
+// A file of comments only: the run ends as after writing, without a file.
+void FileTest::noValidPoint() {
+  QTemporaryDir dir;
+  const QString data = dir.filePath(QStringLiteral("commenti.txt"));
+  const QString results = dir.filePath(QStringLiteral("risultati.txt"));
+  {
+    QFile f(data);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("' nessun punto\r\n/Numero  Latit.  Longit.  h\r\n\r\n");
+  }
+  ConversionWindow w;
+  Prepare(w, true);
+  ChooseFiles(w, data, results);
+  auto* run = w.child<QPushButton>("Command1");
+  run->click();
+  QCOMPARE(w.texts(), std::vector<std::string>{"IL FILE DATI NON CONTIENE\nNESSUN PUNTO VALIDO"});
+  QCOMPARE(w.messages.messages.front().icon, MessageIcon::Information);
+  QVERIFY(!QFile::exists(results));
+  QVERIFY(!w.visible("ProgressBar1"));
+  QVERIFY(!run->isEnabled());
+  w.dialogAnswers = {results};
+  w.child<QPushButton>("Command5")->click();
   QVERIFY(run->isEnabled());
 }
 
