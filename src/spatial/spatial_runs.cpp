@@ -140,7 +140,9 @@ bool FiniteCoordinates(const PointRecord& rec, FileKind kind, MessageSink& sink)
 std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optional<double> a,
                                          std::optional<double> invF, MessageSink& sink) {
   if (index != kUserEllipsoidIndex) return EllipsoidByIndex(index);
-  if (!a || !invF) {
+  // A number beyond the range of a double ("1E400" reads as infinite) is no
+  // value the user can mean: the ellipsoid counts as not defined.
+  if (!a || !invF || !std::isfinite(*a) || !std::isfinite(*invF)) {
     sink.Warning({departure ? "ELLISSOIDE DI PARTENZA  " : "ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"});
     return std::nullopt;
   }

@@ -635,6 +635,8 @@ TEST(ChosenEllipsoid, UserEntriesAreCheckedBeforeUse) {
       {false, 6378000.0, std::nullopt, {"ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"}},
       {true, 6378000.0, 0.0, {"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"}},
       {false, 6378000.0, 0.0, {"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"}},
+      {true, HUGE_VAL, 298.0, {"ELLISSOIDE DI PARTENZA  ", "NON DEFINITO"}},  // "1E400" typed
+      {false, 6378000.0, -HUGE_VAL, {"ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"}},
       {false, 0.0, -5.0, {}},  // an a of 0 or a negative 1/f pass
   };
   for (const Case& c : cases) {

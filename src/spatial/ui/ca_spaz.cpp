@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
 
@@ -293,12 +295,17 @@ void ca_spaz::LeaveEntry(EllipsoidPanel& panel, bool isA) {
   // A decimal comma reads as a point, as in every data file: "298,257"
   // must not silently become 298.
   const double value = ParseNumber(entry->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
+  // A value beyond the range of a double stays out of the display box, as
+  // a value not entered (the run then refuses the ellipsoid).
+  const auto shown = [&](const char* mask) {
+    return std::isfinite(value) ? Q(FormatMask(value, mask, decimalSeparator())) : QString();
+  };
   if (isA) {
     panel.a = value;
-    display->setText(Q(FormatMask(value, "# ### ##0.000", decimalSeparator())));
+    display->setText(shown("# ### ##0.000"));
   } else {
     panel.invF = value;
-    display->setText(Q(FormatMask(value, "##0.000 000 000", decimalSeparator())));
+    display->setText(shown("##0.000 000 000"));
   }
   entry->hide();
   display->show();

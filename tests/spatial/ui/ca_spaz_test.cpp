@@ -238,6 +238,18 @@ class CaSpazTest : public QObject {
     Esegui()->click();
     QCOMPARE(LastMessage(),
              (std::vector<std::string>{"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"}));
+
+    // A number beyond the range of a double is shown as nothing and refused
+    // as a value not entered.
+    Find<QRadioButton>(window_.get(), "Option2(6)")->click();
+    QTest::keyClicks(Box("Text13"), "1E400");
+    QTest::keyClick(Box("Text13"), Qt::Key_Return);
+    QTest::keyClicks(Box("Text14"), "298");
+    QTest::keyClick(Box("Text14"), Qt::Key_Return);
+    QVERIFY(Shown("Text15"));
+    QVERIFY(Box("Text15")->text().isEmpty());
+    Esegui()->click();
+    QCOMPARE(LastMessage(), (std::vector<std::string>{"ELLISSOIDE DI PARTENZA  ", "NON DEFINITO"}));
   }
 
   void theNoteOnTheErrors() {
