@@ -321,6 +321,16 @@ TEST_F(BatchTest, WorkbookResultsCellByCell) {
   EXPECT_GT(v, 1500000);  // Gauss-Boaga Ovest false easting
   ASSERT_TRUE(book->CellNumber(7, 6, '.', v));
   EXPECT_DOUBLE_EQ(v, p1.height);
+
+  // Past the capacity a workbook writes nothing either.
+  BatchRequest tooMany = Request(s, data, Out("troppi.xlsx"));
+  tooMany.kind = FileKind::Excel;
+  tooMany.capacity = 2;
+  RecordingSink refused;
+  EXPECT_FALSE(RunBatch(tooMany, refused).completed);
+  ASSERT_FALSE(refused.messages.empty());
+  EXPECT_EQ(refused.messages.back().lines, CapacityMessage(2).lines);
+  EXPECT_FALSE(fs::exists(Out("troppi.xlsx")));
 }
 
 }  // namespace
