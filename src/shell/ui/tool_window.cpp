@@ -167,6 +167,13 @@ void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   const auto applyPatterns = [target](const QString& filter) {
     if (auto* model = target->findChild<QFileSystemModel*>())
       model->setNameFilters(FileNamePatterns(filter));
+    // A name typed without an extension takes the one of the chosen filter:
+    // "risultati" saved under "Excel (*.xls)" is risultati.xls.
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    const QString first = filter.mid(open + 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+    if (!target->defaultSuffix().isEmpty() && first.startsWith(QLatin1String("*.")) &&
+        first.indexOf(QLatin1Char('*'), 2) < 0)
+      target->setDefaultSuffix(first.mid(2));
   };
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, applyPatterns);
   if (!request.filters.isEmpty()) applyPatterns(request.filters.front());

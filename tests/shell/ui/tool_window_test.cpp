@@ -288,6 +288,19 @@ class ToolWindowTest : public QObject {
     QTRY_COMPARE(shown(), listed);
   }
 
+  // A results name typed without an extension takes the one of the filter
+  // the user picked in the save dialog, not always ".xlsx".
+  void saveSuffixFollowsTheChosenFilter() {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(dialog, FileDialogFor(FileRole::Output, FileKind::Excel));
+    QCOMPARE(dialog.defaultSuffix(), QString("xlsx"));
+    emit dialog.filterSelected("Excel (*.xls)");
+    QCOMPARE(dialog.defaultSuffix(), QString("xls"));
+    emit dialog.filterSelected("Excel (*.xlsx)");
+    QCOMPARE(dialog.defaultSuffix(), QString("xlsx"));
+  }
+
   void namePatternsOfTheFilters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("patterns");
