@@ -31,6 +31,11 @@ class ApPianeTest : public QObject {
     return w;
   }
 
+  // A number text with a decimal point, in the notation of the window's user.
+  static QString Notation(const ToolWindow& w, QString text) {
+    return text.replace('.', QChar(w.decimalSeparator()));
+  }
+
   QStringList Lines(std::size_t message) const {
     QStringList out;
     for (const std::string& l : messages_.messages.at(message).lines) out << QString::fromStdString(l);
@@ -72,9 +77,9 @@ class ApPianeTest : public QObject {
     }
     QCOMPARE(Label(w.get(), "LabelUnitTN")->isEnabled(), enabled[6] == '1');
     QCOMPARE(Label(w.get(), "LabelUnitTE")->isEnabled(), enabled[7] == '1');
-    QCOMPARE(Box(w.get(), "TextTN")->text(), tn);
-    QCOMPARE(Box(w.get(), "TextR")->text(), r);
-    QCOMPARE(Box(w.get(), "TextS")->text(), s);
+    QCOMPARE(Box(w.get(), "TextTN")->text(), Notation(*w, tn));
+    QCOMPARE(Box(w.get(), "TextR")->text(), Notation(*w, r));
+    QCOMPARE(Box(w.get(), "TextS")->text(), Notation(*w, s));
 
     // A new kind empties the values and enables every label again.
     QTest::mouseClick(Button(w.get(), "Option4(0)"), Qt::LeftButton);
@@ -118,7 +123,7 @@ class ApPianeTest : public QObject {
     QFile results(Path("ris.txt"));
     QVERIFY(results.open(QIODevice::ReadOnly));
     const QByteArray bytes = results.readAll();
-    QVERIFY(bytes.contains("      P1       1000.000       2000.000"));
+    QVERIFY(bytes.contains(Notation(*w, "      P1       1000.000       2000.000").toLatin1()));
     // The bar reached its end with a single point, then was hidden.
     auto* bar = Find<QProgressBar>(w.get(), "ProgressBar1");
     QCOMPARE(bar->value(), bar->maximum());
