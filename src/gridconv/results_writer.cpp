@@ -1,8 +1,11 @@
 #include "gridconv/results_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
@@ -39,6 +42,43 @@ Columns ColumnsFor(bool heights) {
   return Columns{12, 25, 0, 38, 51, 0, 64};
 }
 
+// The characters of results lines before they are written: appends without
+// the general machinery of std::string (a short value or a run of blanks is
+// written in place, with fixed-size stores into spare room).
+class LineBuffer {
+ public:
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_.data(), size_}; }
+  void clear() { size_ = 0; }
+  // Where the next n characters go; there is room for them and some to spare.
+  char* Room(std::size_t n) {
+    if (size_ + n + kSpare > data_.size()) data_.resize(std::max(data_.size() * 2, size_ + n + kSpare));
+    return data_.data() + size_;
+  }
+  // Takes the n characters written at Room().
+  void Take(std::size_t n) { size_ += n; }
+  void Append(std::string_view s) {
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
+  }
+  void Append(char c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  void Blanks(std::size_t n) {
+    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    char* d = Room(n);
+    for (std::size_t i = 0; i < n; i += sizeof kBlanks) std::memcpy(d + i, kBlanks, sizeof kBlanks);
+    size_ += n;
+  }
+
+ private:
+  static constexpr std::size_t kSpare = 64;
+  std::vector<char> data_;
+  std::size_t size_ = 0;
+};
+
 // x through one of the value masks above ("#" positions, a "0" before the
 // point, no literal): FormatMask's text without its general machinery, for
 // files of a million lines. Rounding to the nearest is decided on x * 10^d
@@ -49,8 +89,27 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-void AppendValue(std::string& out, double x, int decimals, const char* mask, char sep) {
+void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char sep) {
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::uint64_t kPow10[] = {1ULL,
+                                             10ULL,
+                                             100ULL,
+                                             1000ULL,
+                                             10000ULL,
+                                             100000ULL,
+                                             1000000ULL,
+                                             10000000ULL,
+                                             100000000ULL,
+                                             1000000000ULL,
+                                             10000000000ULL,
+                                             100000000000ULL,
+                                             1000000000000ULL,
+                                             10000000000000ULL,
+                                             100000000000000ULL,
+                                             1000000000000000ULL,
+                                             10000000000000000ULL,
+                                             100000000000000000ULL,
+                                             1000000000000000000ULL};
   const double y = std::fabs(x) * kScale[decimals];
   if (std::isfinite(y) && y < 1e15) {
     // 0 <= y < 1e15: truncation is the floor, without a call to floor().
@@ -58,9 +117,15 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
     const double fraction = y - static_cast<double>(truncated);
     if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
       std::uint64_t n = truncated + (fraction > 0.5 ? 1 : 0);
-      char buf[40];
-      char* p = buf + sizeof buf;
       const bool negative = n != 0 && x < 0;
+      // Digits of the whole part (at least one), then the text is written
+      // backwards from its end, straight into the buffer.
+      int wholeDigits = 1;
+      while (decimals + wholeDigits < 19 && n >= kPow10[decimals + wholeDigits]) ++wholeDigits;
+      const std::size_t length = static_cast<std::size_t>(negative) + static_cast<std::size_t>(wholeDigits) +
+                                 (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+      char* const begin = out.Room(length);
+      char* p = begin + length;
       int d = decimals;
       for (; d >= 2; d -= 2, n /= 100) {
         const char* pair = kDigitPairs + 2 * (n % 100);
@@ -72,18 +137,19 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
         n /= 10;
       }
       if (decimals > 0) *--p = sep;
+      char* const wholeEnd = p;
       for (; n >= 10; n /= 100) {
         const char* pair = kDigitPairs + 2 * (n % 100);
         *--p = pair[1];
         *--p = pair[0];
       }
-      if (n > 0 || p == buf + sizeof buf || *p == sep) *--p = static_cast<char>('0' + n);
+      if (n > 0 || p == wholeEnd) *--p = static_cast<char>('0' + n);
       if (negative) *--p = '-';
-      out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+      out.Take(length);
       return;
     }
   }
-  out += FormatMask(x, mask, sep);
+  out.Append(FormatMask(x, mask, sep));
 }
 
 // Appends the line(s) of one point to `out`, the first starting at its
@@ -93,7 +159,7 @@ void AppendValue(std::string& out, double x, int decimals, const char* mask, cha
 // at that column of the new line. The last line is left open.
 template <typename Break>
 void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const PointResult& r, char sep,
-                     std::string& out, Break&& lineBreak) {
+                     LineBuffer& out, Break&& lineBreak) {
   const ConversionSelection& s = l.selection;
   const Columns c = ColumnsFor(l.heights);
   std::size_t lineStart = out.size();
@@ -102,13 +168,13 @@ void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const Poi
     const std::size_t length = out.size() - lineStart;
     if (length > target) {
       lineStart = lineBreak(out);
-      out.append(target, ' ');
+      out.Blanks(target);
     } else {
-      out.append(target - length, ' ');
+      out.Blanks(target - length);
     }
   };
   auto padFrom = [&](std::size_t start, std::size_t width) {
-    if (out.size() < start + width) out.append(start + width - out.size(), ' ');
+    if (out.size() < start + width) out.Blanks(start + width - out.size());
   };
   auto coordinate = [&](int column, double v, int kind) {
     tabTo(column);
@@ -128,11 +194,11 @@ void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const Poi
   };
   auto text = [&](int column, std::string_view t) {
     tabTo(column);
-    out += t;
+    out.Append(t);
   };
 
-  out += ' ';
-  out += input.id;
+  out.Append(' ');
+  out.Append(input.id);
   coordinate(c.in1, input.values[0], s.inputKind);
   coordinate(c.in2, input.values[1], s.inputKind);
   if (l.heights) height(c.inH, input.values[2]);
@@ -152,7 +218,7 @@ class TextResults : public ResultsWriter {
  public:
   TextResults(const std::string& path, const ResultsLayout& layout, char sep)
       : file_(path), layout_(layout), sep_(sep) {
-    block_.reserve(kBlock + 1024);
+    block_.Room(kBlock + 1024);
   }
   bool ok() const { return file_.ok(); }
   const std::string& error() const { return file_.error(); }
@@ -164,9 +230,9 @@ class TextResults : public ResultsWriter {
   // CR LF; the writer ends each block with the last line's CR LF, so the
   // bytes are those of one WriteLine per line, in far fewer calls.
   void WritePoint(const PointRecord& input, const PointResult& result) override {
-    if (!block_.empty()) block_ += "\r\n";
-    BuildPointLines(layout_, input, result, sep_, block_, [](std::string& out) {
-      out += "\r\n";
+    if (block_.size() > 0) block_.Append("\r\n");
+    BuildPointLines(layout_, input, result, sep_, block_, [](LineBuffer& out) {
+      out.Append("\r\n");
       return out.size();
     });
     if (block_.size() >= kBlock) Flush();
@@ -184,15 +250,15 @@ class TextResults : public ResultsWriter {
   static constexpr std::size_t kBlock = 1 << 16;
 
   void Flush() {
-    if (block_.empty()) return;
-    file_.WriteLine(block_);
+    if (block_.size() == 0) return;
+    file_.WriteLine(block_.view());
     block_.clear();
   }
 
   TextFileWriter file_;
   ResultsLayout layout_;
   char sep_;
-  std::string block_;
+  LineBuffer block_;
 };
 
 class WorkbookResults : public ResultsWriter {
@@ -338,13 +404,13 @@ std::vector<std::string> TextResultsHeader(const ResultsLayout& l) {
 std::vector<std::string> TextResultsPointLines(const ResultsLayout& l, const PointRecord& input,
                                                const PointResult& r, char sep) {
   std::vector<std::string> lines;
-  std::string line;
-  BuildPointLines(l, input, r, sep, line, [&](std::string& out) {
-    lines.push_back(out);
+  LineBuffer line;
+  BuildPointLines(l, input, r, sep, line, [&](LineBuffer& out) {
+    lines.emplace_back(out.view());
     out.clear();
     return std::size_t{0};
   });
-  lines.push_back(line);
+  lines.emplace_back(line.view());
   return lines;
 }
 
