@@ -207,6 +207,66 @@ TEST(Keyboard, PointsOutsideTheGrids) {
   EXPECT_EQ(FirstLines(none), std::vector<std::string>{"NON E' STATO SELEZIONATO  "});
 }
 
+// The zone test: approximate ROMA40 position in the grid box, approximate
+// ETRF89 position in the geoid box, bounds included. One box is tight
+// (44..44.25 N, 11..11.375 E), the other wide, so that each row tests one box.
+TEST(ZoneTest, ApproximatePositionsAgainstTheBoxesBoundsIncluded) {
+  const LatLonBox tight{44.0, 44.25, 11.0, 11.375};
+  const LatLonBox wide{43.0, 45.0, 10.0, 12.0};
+  GridPortion gridTight;
+  gridTight.kind = 1;
+  gridTight.gridBox = tight;
+  gridTight.geoidBox = wide;
+  GridPortion geoidTight = gridTight;
+  geoidTight.gridBox = wide;
+  geoidTight.geoidBox = tight;
+  const double e = 1e-9;
+  const double d235 = SexagesimalToDecimal(0.000235), d065 = SexagesimalToDecimal(0.000065);
+  const double d5 = SexagesimalToDecimal(0.0005), d25 = SexagesimalToDecimal(0.00025);
+  struct Case {
+    const char* name;
+    const GridPortion* grid;
+    int system;
+    double lat, lon;  // decimal degrees east of Greenwich
+    bool inside;
+  };
+  const Case cases[] = {
+      {"ROMA40 on the SW corner of the grid box", &gridTight, 0, 44.0, 11.0, true},
+      {"ROMA40 on the NE corner of the grid box", &gridTight, 0, 44.25, 11.375, true},
+      {"ROMA40 just south", &gridTight, 0, 44.0 - e, 11.2, false},
+      {"ROMA40 just east", &gridTight, 0, 44.1, 11.375 + e, false},
+      {"ETRF89 on the SW corner of the geoid box", &geoidTight, 2, 44.0, 11.0, true},
+      {"ETRF2000 on the NE corner of the geoid box", &geoidTight, 3, 44.25, 11.375, true},
+      {"ETRF89 just north", &geoidTight, 2, 44.25 + e, 11.2, false},
+      {"ETRF2000 just west", &geoidTight, 3, 44.1, 11.0 - e, false},
+      // ETRF -> ROMA40 about -2.35" in latitude, +0.65" in longitude.
+      {"ETRF89 2.35\" north of the grid box", &gridTight, 2, 44.0 + d235 + e, 11.2, true},
+      {"ETRF89 less than 2.35\" north", &gridTight, 2, 44.0 + d235 - e, 11.2, false},
+      {"ETRF2000 0.65\" west of the east side", &gridTight, 3, 44.1, 11.375 - d065 - e, true},
+      {"ETRF2000 less than 0.65\" west", &gridTight, 3, 44.1, 11.375 - d065 + e, false},
+      // ROMA40 -> ETRF89 about +2.35", -0.65".
+      {"ROMA40 2.35\" south of the geoid box's north side", &geoidTight, 0, 44.25 - d235 - e, 11.2, true},
+      {"ROMA40 less than 2.35\" south", &geoidTight, 0, 44.25 - d235 + e, 11.2, false},
+      {"ROMA40 0.65\" east of the geoid box's west side", &geoidTight, 0, 44.1, 11.0 + d065 + e, true},
+      {"ROMA40 less than 0.65\" east", &geoidTight, 0, 44.1, 11.0 + d065 - e, false},
+      // ED50 -> ROMA40 about -5", -2.5"; its ETRF89 position as from ROMA40.
+      {"ED50 5\" north of the grid box", &gridTight, 1, 44.0 + d5 + e, 11.2, true},
+      {"ED50 less than 5\" north", &gridTight, 1, 44.0 + d5 - e, 11.2, false},
+      {"ED50 2.5\" east of the grid box", &gridTight, 1, 44.1, 11.0 + d25 + e, true},
+      {"ED50 less than 2.5\" east", &gridTight, 1, 44.1, 11.0 + d25 - e, false},
+      {"ED50 2.35\" south of the geoid box's north side", &geoidTight, 1, 44.25 - d235 - e, 11.2, true},
+      {"ED50 less than 2.35\" south", &geoidTight, 1, 44.25 - d235 + e, 11.2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InsideZone(*c.grid, c.system, c.lat, c.lon), c.inside);
+  }
+  // Nothing lies inside the boxes of a grid that is not loaded.
+  GridPortion none = gridTight;
+  none.kind = 0;
+  EXPECT_FALSE(InsideZone(none, 0, 44.1, 11.2));
+}
+
 TEST(ConvertPoint, OtherZoneFlagFollowsTheOutputSystem) {
   struct Case {
     const char* name;
