@@ -120,8 +120,13 @@ void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char
       const bool negative = n != 0 && x < 0;
       // Digits of the whole part (at least one), then the text is written
       // backwards from its end, straight into the buffer.
-      int wholeDigits = 1;
-      while (decimals + wholeDigits < 19 && n >= kPow10[decimals + wholeDigits]) ++wholeDigits;
+      // (digit count of n from its bit length: floor(log10) within one)
+      int digits = 1;
+      if (n != 0) {
+        const int t = ((64 - __builtin_clzll(n)) * 1233) >> 12;
+        digits = t + 1 - (n < kPow10[t] ? 1 : 0);
+      }
+      const int wholeDigits = std::max(1, digits - decimals);
       const std::size_t length = static_cast<std::size_t>(negative) + static_cast<std::size_t>(wholeDigits) +
                                  (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
       char* const begin = out.Room(length);
