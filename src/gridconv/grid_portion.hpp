@@ -96,7 +96,9 @@ struct GridPortion {
 //     "LETTURA DELLA GRIGLIA NON AVVENUTA CORRETTAMENTE", title "ATTENZIONE:";
 //   - the file cannot be opened or read: error icon, title "Errore", the
 //     system's reason.
-// Line ends CR LF, LF or CR are all accepted.
+// Line ends CR LF, LF or CR are all accepted. Only the first MiB of the file
+// is read (a real one is a few kilobytes): fields that run past it are an end
+// of file before the end mark.
 bool LoadGridPortion(const std::string& directory, const std::string& fileName,
                      GridPortion& portion, MessageSink& sink);
 
