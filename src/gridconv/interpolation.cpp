@@ -37,6 +37,13 @@ GridRefusal ZeroCorner(const Cell& c) {
 // the top row (SexagesimalToDecimal's guard): 1e-9 degrees is 0.1 mm.
 constexpr double kOnNode = 1e-9;
 
+// floor(x) as an int for |x| <= 1e6 (checked by the callers): truncation
+// corrected below zero, without a call to floor().
+int FloorToInt(double x) {
+  const int i = static_cast<int>(x);
+  return static_cast<double>(i) > x ? i - 1 : i;
+}
+
 int StepBackOnEdge(int index, int last, double offset, double step) {
   if (index == last && std::fabs(offset - index * step) <= kOnNode) return index - 1;
   return index;
@@ -51,8 +58,8 @@ GridRefusal PlanimetricCell(const GridPortion& g, double lat, double lon, double
   const double distLat = std::fabs(lat - lat0);
   const double distLon = std::fabs(lon - lon0);
   if (distLat / kGridStepLat > 1e6 || distLon / kGridStepLon > 1e6) return GridRefusal::OutsideGrid;
-  int row = static_cast<int>(std::floor(distLat / kGridStepLat));
-  int col = static_cast<int>(std::floor(distLon / kGridStepLon));
+  int row = FloorToInt(distLat / kGridStepLat);
+  int col = FloorToInt(distLon / kGridStepLon);
   row = StepBackOnEdge(row, g.rows() - 1, distLat, kGridStepLat);
   col = StepBackOnEdge(col, g.columns - 1, distLon, kGridStepLon);
   cell.sw = 1 + g.columns * row + col;
@@ -77,8 +84,8 @@ GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) 
   const double down = (g.geoidTopLat - lat) / kGeoidStep;
   const double east = (lon - g.geoLon0) / kGeoidStep;
   if (std::fabs(down) > 1e6 || std::fabs(east) > 1e6) return GridRefusal::OutsideGrid;
-  int row = static_cast<int>(std::floor(down));
-  int col = static_cast<int>(std::floor(east));
+  int row = FloorToInt(down);
+  int col = FloorToInt(east);
   // Row `row + 1` is the southern side of the cell: on the southern row of
   // nodes the cell is the one above it.
   if (row + 1 == g.geoidRows() && std::fabs(g.geoidTopLat - lat - row * kGeoidStep) <= kOnNode) {
