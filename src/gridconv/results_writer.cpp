@@ -89,6 +89,15 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// v < 10^8 as eight digits, leading zeros included.
+inline void WriteEightDigits(std::uint32_t v, char* out) {
+  const std::uint32_t upper = v / 10000, lower = v % 10000;
+  std::memcpy(out, kDigitPairs + 2 * (upper / 100), 2);
+  std::memcpy(out + 2, kDigitPairs + 2 * (upper % 100), 2);
+  std::memcpy(out + 4, kDigitPairs + 2 * (lower / 100), 2);
+  std::memcpy(out + 6, kDigitPairs + 2 * (lower % 100), 2);
+}
+
 void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char sep) {
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static constexpr std::uint64_t kPow10[] = {1ULL,
@@ -118,9 +127,8 @@ void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char
     if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
       std::uint64_t n = truncated + (fraction > 0.5 ? 1 : 0);
       const bool negative = n != 0 && x < 0;
-      // Digits of the whole part (at least one), then the text is written
-      // backwards from its end, straight into the buffer.
-      // (digit count of n from its bit length: floor(log10) within one)
+      // Digits of the whole part (at least one); the digit count of n comes
+      // from its bit length (floor(log10) within one).
       int digits = 1;
       if (n != 0) {
         const int t = ((64 - __builtin_clzll(n)) * 1233) >> 12;
@@ -129,27 +137,21 @@ void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char
       const int wholeDigits = std::max(1, digits - decimals);
       const std::size_t length = static_cast<std::size_t>(negative) + static_cast<std::size_t>(wholeDigits) +
                                  (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
-      char* const begin = out.Room(length);
-      char* p = begin + length;
-      int d = decimals;
-      for (; d >= 2; d -= 2, n /= 100) {
-        const char* pair = kDigitPairs + 2 * (n % 100);
-        *--p = pair[1];
-        *--p = pair[0];
+      // All digits of n, leading zeros included, in two groups of eight
+      // written pair by pair (short chains of multiplications, no loop).
+      char digitsText[32] = {};
+      const std::uint64_t high = n / 100000000;
+      WriteEightDigits(static_cast<std::uint32_t>(high), digitsText);
+      WriteEightDigits(static_cast<std::uint32_t>(n - high * 100000000), digitsText + 8);
+      const char* const first = digitsText + 16 - (wholeDigits + decimals);
+      // Fixed-size copies into the spare room; only `length` characters count.
+      char* p = out.Room(length + 32);
+      if (negative) *p++ = '-';
+      std::memcpy(p, first, 16);
+      if (decimals > 0) {
+        p[wholeDigits] = sep;
+        std::memcpy(p + wholeDigits + 1, first + wholeDigits, 16);
       }
-      if (d == 1) {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-      }
-      if (decimals > 0) *--p = sep;
-      char* const wholeEnd = p;
-      for (; n >= 10; n /= 100) {
-        const char* pair = kDigitPairs + 2 * (n % 100);
-        *--p = pair[1];
-        *--p = pair[0];
-      }
-      if (n > 0 || p == wholeEnd) *--p = static_cast<char>('0' + n);
-      if (negative) *--p = '-';
       out.Take(length);
       return;
     }
