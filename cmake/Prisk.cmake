@@ -26,7 +26,7 @@ function(prisk_gtest name)
   if(NOT _src)
     return()
   endif()
-  add_executable(${name} ${_src})
+  add_executable(${name} ${_src} ${PROJECT_SOURCE_DIR}/tests/common/environment_locale.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     PRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -6,7 +6,8 @@ scripts/install-deps.sh
 scripts/build.sh
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
-# The readers and writers must give the same results under a decimal-comma
-# locale: run their tests again under it_IT.UTF-8.
+# Numbers read and written must not depend on the locale: every GoogleTest
+# program runs again under the decimal-comma locale it_IT.UTF-8, which each of
+# them adopts at start (tests/common/environment_locale.cpp).
 LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 QT_QPA_PLATFORM=offscreen \
-  ctest --output-on-failure -j "$(nproc)" -R '^(test_datafiles|test_app)$'
+  ctest --output-on-failure -j "$(nproc)" -R '^test_'

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <clocale>
 
 #include <iostream>
 #include <optional>
@@ -17,11 +16,6 @@
 
 namespace prisk::cli {
 namespace {
-
-// The whole test program runs under the locale its environment names, as the
-// desktop program does; run under LC_ALL=it_IT.UTF-8, the subcommands' tests
-// then prove that no number they read or write takes the C library's comma.
-[[maybe_unused]] const bool kEnvironmentLocale = std::setlocale(LC_ALL, "") != nullptr;
 
 // What the fake subcommand saw.
 struct Seen {

@@ -1,7 +1,5 @@
-// The whole test program runs under the locale its environment names, as the
-// desktop program does (QApplication adopts it at start). Run with
-// LC_ALL=it_IT.UTF-8, every reader, writer and formatting test then proves
-// that no number goes through the C library's decimal comma.
+// The whole test program runs under the locale its environment names
+// (tests/common/environment_locale.cpp): check that it really does.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+namespace prisk::testing {
+extern const bool kEnvironmentLocaleAdopted;
+}
 
-const bool kEnvironmentLocale = std::setlocale(LC_ALL, "") != nullptr;
+namespace {
 
 // The first of LC_ALL, LC_NUMERIC, LANG that is set and not empty.
 std::string NumericLocaleName() {
@@ -25,7 +25,7 @@ std::string NumericLocaleName() {
 TEST(ProcessLocale, IsTheOneTheEnvironmentNames) {
   const std::string name = NumericLocaleName();
   if (name.rfind("it_IT", 0) != 0) GTEST_SKIP() << "not run under an Italian locale";
-  ASSERT_TRUE(kEnvironmentLocale) << name << " is not installed";
+  ASSERT_TRUE(prisk::testing::kEnvironmentLocaleAdopted) << name << " is not installed";
   // The C library now writes a decimal comma: what the tests of this program
   // run against.
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");
