@@ -168,10 +168,11 @@ int RunPoint(const std::vector<std::string>& args, const CommonOptions& common, 
   const KeyboardResult result = ConvertKeyboardPoint(selection, grid, entry, common.decimalSeparator);
   for (const Message& m : result.messages) sink.Show(m);
   if (!result.converted) return kExitMessage;
-  std::cout << result.first << '\n' << result.second << '\n';
-  if (!result.height.empty()) std::cout << result.height << '\n';
-  if (selection.outputKind == kKindPlane && OutputZoneBoxVisible(selection)) std::cout << result.zone << '\n';
-  std::cout.flush();
+  std::ostream& out = ProgramOutput();
+  out << result.first << '\n' << result.second << '\n';
+  if (!result.height.empty()) out << result.height << '\n';
+  if (selection.outputKind == kKindPlane && OutputZoneBoxVisible(selection)) out << result.zone << '\n';
+  out.flush();
   return kExitOk;
 }
 
