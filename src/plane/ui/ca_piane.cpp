@@ -63,7 +63,7 @@ QLabel* Label(const QString& text, const QString& name, QWidget* parent) {
 }
 }  // namespace
 
-ca_piane::ca_piane(QWidget* parent) : ToolWindow(Setup(), parent) {
+ca_piane::ca_piane(QWidget* parent) : EstimationWindow(Setup(), parent) {
   // "Numero dei parametri": the six variants and the kind of transformation.
   auto* variants = new QGroupBox(QStringLiteral("Numero dei parametri"), this);
   variants->setObjectName(QStringLiteral("FrameVariant"));
@@ -128,12 +128,12 @@ ca_piane::ca_piane(QWidget* parent) : ToolWindow(Setup(), parent) {
   auto* note = new QPushButton(QStringLiteral("Nota sulla significatività degli e.q.m."), this);
   note->setObjectName(QStringLiteral("Command7"));
   buttonColumn()->insertWidget(2, note);
-  connect(note, &QPushButton::clicked, this, &ca_piane::ShowNote);
+  connect(note, &QPushButton::clicked, this, &EstimationWindow::ShowNote);
   connect(runButton(), &QPushButton::clicked, this, &ca_piane::Run);
 
   finishSetup();
   selectVariant(PlaneVariant::Similarity);
-  reportChosen_ = parametersChosen_ = false;
+  forgetOutputChoices();
   runButton()->setEnabled(true);
 }
 
@@ -170,33 +170,6 @@ void ca_piane::showRows() {
   variantKind_->setText(QString::fromUtf8(PlaneVariantKind(variant_)));
 }
 
-void ca_piane::fileKindChanged(FileKind) { AZZERA(); }
-
-void ca_piane::fileButtonClicked(FileSlot& slot) {
-  AZZERA();
-  ToolWindow::fileButtonClicked(slot);
-}
-
-void ca_piane::fileChosen(FileSlot& slot) {
-  if (&slot == report_) {
-    if (parametersChosen_) runButton()->setEnabled(true);
-    reportChosen_ = true;
-  } else if (&slot == parameters_) {
-    if (reportChosen_) runButton()->setEnabled(true);
-    parametersChosen_ = true;
-  }
-}
-
-void ca_piane::ShowNote() {
-  sink().Information({"Nella valutazione dell'affidabilità del risultato è opportuno tener",
-                      "presente che il valore dell'errore quadratico dell'unità di peso e",
-                      "l'entità dei residui delle equazioni (questi ultimi riportati nel file",
-                      "dei risultati) assumono maggiore importanza rispetto ai valori",
-                      "degli e.q.m. dei parametri che possono essere negativamente",
-                      "influenzati dalla geometria del problema."},
-                     "NOTA SUGLI ERRORI QUADRATICI MEDI");
-}
-
 void ca_piane::Run() {
   PlaneEstimationRequest rq;
   rq.dataPath = data_->path;
@@ -224,7 +197,7 @@ void ca_piane::Run() {
     sink().Show(PlaneEstimationSummary(estimate_));
     runButton()->setEnabled(false);
   }
-  reportChosen_ = parametersChosen_ = false;
+  forgetOutputChoices();
 }
 
 }  // namespace prisk

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plane/plane_adjustment.hpp"
-#include "shell/ui/tool_window.hpp"
+#include "shell/ui/estimation_window.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ class QRadioButton;
 
 namespace prisk {
 
-class ca_piane : public ToolWindow {
+class ca_piane : public EstimationWindow {
   Q_OBJECT
 
  public:
@@ -32,12 +32,8 @@ class ca_piane : public ToolWindow {
 
  public slots:
   void Run();        // "Esegui" (Command1)
-  void ShowNote();   // "Nota sulla significatività degli e.q.m." (Command7)
 
  protected:
-  void fileKindChanged(FileKind kind) override;
-  void fileButtonClicked(FileSlot& slot) override;
-  void fileChosen(FileSlot& slot) override;
 
  private:
   // One row of the "Parametri" frame: Tn, Te, R, S, Sn, Se.
@@ -49,13 +45,11 @@ class ca_piane : public ToolWindow {
     QLineEdit* error = nullptr;
   };
 
-  void AZZERA();
+  void AZZERA() override;
   void variantChosen(int index);
   void showRows();
 
   FileSlot* data_ = nullptr;        // "File dei dati" (Command4, path box Text10)
-  FileSlot* report_ = nullptr;      // "File di report" (Command5, path box Text11)
-  FileSlot* parameters_ = nullptr;  // "File dei parametri" (Command6, path box Text12)
 
   std::array<QRadioButton*, kPlaneVariantCount> options_{};
   QLabel* variantKind_ = nullptr;
@@ -63,8 +57,6 @@ class ca_piane : public ToolWindow {
   QLineEdit* sigma0_ = nullptr;  // Text8
 
   PlaneVariant variant_ = PlaneVariant::Similarity;
-  bool reportChosen_ = false;
-  bool parametersChosen_ = false;
   std::vector<PlaneDoublePoint> table_;
   PlaneEstimate estimate_;
 };

@@ -68,7 +68,7 @@ void ClickableLineEdit::mousePressEvent(QMouseEvent* event) {
   emit clicked();
 }
 
-ca_spaz::ca_spaz(QWidget* parent) : ToolWindow(Setup(), parent) {
+ca_spaz::ca_spaz(QWidget* parent) : EstimationWindow(Setup(), parent) {
   data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"), QStringLiteral("Text10"),
                          FileRole::InputData, "DEI DATI"});
   report_ = addFileButton({QStringLiteral("Command5"), QStringLiteral("File di report"), QStringLiteral("Text11"),
@@ -96,7 +96,7 @@ ca_spaz::ca_spaz(QWidget* parent) : ToolWindow(Setup(), parent) {
   auto* note = new QPushButton(QStringLiteral("Nota sulla significatività degli e.q.m."), this);
   note->setObjectName(QStringLiteral("Command7"));
   buttonColumn()->addWidget(note);
-  connect(note, &QPushButton::clicked, this, &ca_spaz::ShowNote);
+  connect(note, &QPushButton::clicked, this, &EstimationWindow::ShowNote);
   connect(runButton(), &QPushButton::clicked, this, &ca_spaz::Run);
 
   // The window opens on 7 parameters, GRS80 -> Hayford, "MS-Excel".
@@ -107,8 +107,7 @@ ca_spaz::ca_spaz(QWidget* parent) : ToolWindow(Setup(), parent) {
   arrival_.options[kHayfordIndex]->setChecked(true);
   ChooseEllipsoid(arrival_, kHayfordIndex);
   finishSetup();
-  reportChosen_ = false;
-  parametersChosen_ = false;
+  forgetOutputChoices();
   runButton()->setEnabled(true);
 }
 
@@ -334,38 +333,11 @@ void ca_spaz::ReopenEntry(EllipsoidPanel& panel, bool isA) {
   entry->setFocus();
 }
 
-void ca_spaz::fileKindChanged(FileKind) { AZZERA(); }
-
-void ca_spaz::fileButtonClicked(FileSlot& slot) {
-  AZZERA();
-  ToolWindow::fileButtonClicked(slot);
-}
-
-void ca_spaz::fileChosen(FileSlot& slot) {
-  if (&slot == report_) {
-    if (parametersChosen_) runButton()->setEnabled(true);
-    reportChosen_ = true;
-  } else if (&slot == parameters_) {
-    if (reportChosen_) runButton()->setEnabled(true);
-    parametersChosen_ = true;
-  }
-}
-
-void ca_spaz::ShowNote() {
-  sink().Information({"Nella valutazione dell'affidabilità del risultato è opportuno tener",
-                      "presente che il valore dell'errore quadratico dell'unità di peso e",
-                      "l'entità dei residui delle equazioni (questi ultimi riportati nel file",
-                      "dei risultati) assumono maggiore importanza rispetto ai valori",
-                      "degli e.q.m. dei parametri che possono essere negativamente",
-                      "influenzati dalla geometria del problema."},
-                     "NOTA SUGLI ERRORI QUADRATICI MEDI");
-}
-
 void ca_spaz::Run() {
   // Whatever the outcome, both output files must be chosen anew.
   struct ClearFlags {
     ca_spaz* w;
-    ~ClearFlags() { w->reportChosen_ = w->parametersChosen_ = false; }
+    ~ClearFlags() { w->forgetOutputChoices(); }
   } clearFlags{this};
 
   const std::optional<Ellipsoid> departure =

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "geodesy/ellipsoid.hpp"
-#include "shell/ui/tool_window.hpp"
+#include "shell/ui/estimation_window.hpp"
 #include "spatial/spatial_runs.hpp"
 
 class QLabel;
@@ -45,7 +45,7 @@ class ClickableLineEdit : public QLineEdit {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-class ca_spaz : public ToolWindow {
+class ca_spaz : public EstimationWindow {
   Q_OBJECT
 
  public:
@@ -58,15 +58,10 @@ class ca_spaz : public ToolWindow {
  public slots:
   // "Esegui".
   void Run();
-  // "Nota sulla significatività degli e.q.m.".
-  void ShowNote();
 
  protected:
   // Leaving an entry box of a or 1/f takes its value, typed or not.
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void fileKindChanged(FileKind kind) override;
-  void fileButtonClicked(FileSlot& slot) override;
-  void fileChosen(FileSlot& slot) override;
 
  private:
   // One ellipsoid list with its user-entry boxes.
@@ -89,7 +84,7 @@ class ca_spaz : public ToolWindow {
   QWidget* BuildParameterFrame();
   QWidget* BuildSigmaFrame();
 
-  void AZZERA();
+  void AZZERA() override;
   void ChooseVariant(int option);
   void ChooseEllipsoid(EllipsoidPanel& panel, int index);
   void HideUserEntry(EllipsoidPanel& panel);
@@ -98,10 +93,6 @@ class ca_spaz : public ToolWindow {
   void ShowResults();
 
   FileSlot* data_ = nullptr;        // "File dei dati" (Command4, path box Text10)
-  FileSlot* report_ = nullptr;      // "File di report" (Command5, path box Text11)
-  FileSlot* parameters_ = nullptr;  // "File dei parametri" (Command6, path box Text12)
-  bool reportChosen_ = false;
-  bool parametersChosen_ = false;
 
   int n_ = 7;
   std::array<QRadioButton*, 5> variants_{};
