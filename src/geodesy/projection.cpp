@@ -289,41 +289,58 @@ std::optional<TransverseMercatorGeographic> TransverseMercatorInverse(double nor
   if (!(n1 * c >= kMinimumParallelRadius)) return std::nullopt;
 
   const double t = std::tan(phi1);
-  const SeriesPowers p = PowersOf(t, ell->ep2 * c * c);
-  const double t2 = p.t2, t4 = p.t4, t6 = p.t6, t8 = p.t8, t10 = p.t10;
-  const double eta2 = p.eta2, eta4 = p.eta4, eta6 = p.eta6, eta8 = p.eta8, eta10 = p.eta10;
+  const double t2 = t * t;
+  const double eta2 = ell->ep2 * c * c;
+
+  // The coefficient polynomials in nested (Horner) form, the same terms as
+  // the expanded series: a polynomial in t^2 for each power of eta^2.
 
   const double pC2 = 1.0 + eta2;
   const double pC4 =
-      5.0 + 3.0 * t2 + 6.0 * eta2 - 6.0 * t2 * eta2 - 3.0 * eta4 - 9.0 * t2 * eta4 - 4.0 * eta6;
-  const double pC6 = 61.0 + 90.0 * t2 + 45.0 * t4 + 107.0 * eta2 - 162.0 * t2 * eta2 - 45.0 * t4 * eta2 +
-                     43.0 * eta4 - 318.0 * t2 * eta4 + 135.0 * t4 * eta4 + 97.0 * eta6 + 18.0 * t2 * eta6 +
-                     225.0 * t4 * eta6 + 188.0 * eta8 - 108.0 * t2 * eta8 + 88.0 * eta10 - 192.0 * t2 * eta10;
-  const double pC8 = 1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6 + 3116.0 * eta2 - 5748.0 * t2 * eta2 -
-                     3276.0 * t4 * eta2 - 1260.0 * t6 * eta2 + 1158.0 * eta4 - 17826.0 * t2 * eta4 +
-                     12954.0 * t4 * eta4 + 1890.0 * t6 * eta4 - 3500.0 * eta6 + 1164.0 * t2 * eta6 +
-                     30876.0 * t4 * eta6 - 6300.0 * t6 * eta6 - 11735.0 * eta8 + 29001.0 * t2 * eta8 +
-                     3519.0 * t4 * eta8 - 11025.0 * t6 * eta8;
-  const double pC10 = 50521.0 + 204180.0 * t2 + 383670.0 * t4 + 321300.0 * t6 + 99225.0 * t8 +
-                      138933.0 * eta2 + 264684.0 * t2 * eta2 - 211410.0 * t4 * eta2 - 192780.0 * t6 * eta2 -
-                      70875.0 * t8 * eta2 + 97362.0 * eta4 - 1265040.0 * t2 * eta4 + 777024.0 * t4 * eta4 +
-                      354240.0 * t6 * eta4 + 85050.0 * t8 * eta4;
+      (5.0 + t2 * 3.0) +
+      eta2 * ((6.0 + t2 * -6.0) +
+          eta2 * ((-3.0 + t2 * -9.0) +
+              eta2 * -4.0));
+  const double pC6 =
+      (61.0 + t2 * (90.0 + t2 * 45.0)) +
+      eta2 * ((107.0 + t2 * (-162.0 + t2 * -45.0)) +
+          eta2 * ((43.0 + t2 * (-318.0 + t2 * 135.0)) +
+              eta2 * ((97.0 + t2 * (18.0 + t2 * 225.0)) +
+                  eta2 * ((188.0 + t2 * -108.0) +
+                      eta2 * ((88.0 + t2 * -192.0))))));
+  const double pC8 =
+      (1385.0 + t2 * (3633.0 + t2 * (4095.0 + t2 * 1575.0))) +
+      eta2 * ((3116.0 + t2 * (-5748.0 + t2 * (-3276.0 + t2 * -1260.0))) +
+          eta2 * ((1158.0 + t2 * (-17826.0 + t2 * (12954.0 + t2 * 1890.0))) +
+              eta2 * ((-3500.0 + t2 * (1164.0 + t2 * (30876.0 + t2 * -6300.0))) +
+                  eta2 * ((-11735.0 + t2 * (29001.0 + t2 * (3519.0 + t2 * -11025.0)))))));
+  const double pC10 =
+      (50521.0 + t2 * (204180.0 + t2 * (383670.0 + t2 * (321300.0 + t2 * 99225.0)))) +
+      eta2 * ((138933.0 + t2 * (264684.0 + t2 * (-211410.0 + t2 * (-192780.0 + t2 * -70875.0)))) +
+          eta2 * ((97362.0 + t2 * (-1265040.0 + t2 * (777024.0 + t2 * (354240.0 + t2 * 85050.0))))));
   const double pC12 =
-      2702765.0 + 15487263.0 * t2 + 42660090.0 * t4 + 57900150.0 * t6 + 38201625.0 * t8 + 9823275.0 * t10;
-  const double pD3 = 1.0 + 2.0 * t2 + eta2;
-  const double pD5 = 5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2 - 3.0 * eta4 +
-                     4.0 * t2 * eta4 - 4.0 * eta6 + 24.0 * t2 * eta6;
-  const double pD7 = 61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6 + 107.0 * eta2 + 440.0 * t2 * eta2 +
-                     336.0 * t4 * eta2 + 43.0 * eta4 - 234.0 * t2 * eta4 - 192.0 * t4 * eta4 + 97.0 * eta6 -
-                     772.0 * t2 * eta6 + 408.0 * t4 * eta6 + 188.0 * eta8 - 2392.0 * t2 * eta8 +
-                     1536.0 * t4 * eta8 + 88.0 * eta10 - 1632.0 * t2 * eta10 + 1920.0 * t4 * eta10;
-  const double pD9 = 1385.0 + 24568.0 * t2 + 83664.0 * t4 + 100800.0 * t6 + 40320.0 * t8 + 3116.0 * eta2 +
-                     26736.0 * t2 * eta2 + 47808.0 * t4 * eta2 + 24192.0 * t6 * eta2 + 1158.0 * eta4 -
-                     4944.0 * t2 * eta4 - 20736.0 * t4 * eta4 - 13824.0 * t6 * eta4 - 3500.0 * eta6 +
-                     27104.0 * t2 * eta6 + 576.0 * t4 * eta6 + 9216.0 * t6 * eta6;
-  const double pD11 = 50521.0 + 1326122.0 * t2 + 6749040.0 * t4 + 13335840.0 * t6 + 11491200.0 * t8 +
-                      3628800.0 * t10 + 138933.0 * eta2 + 2036560.0 * t2 * eta2 + 6269472.0 * t4 * eta2 +
-                      7032960.0 * t6 * eta2 + 2661120.0 * t8 * eta2;
+      2702765.0 + t2 * (15487263.0 + t2 * (42660090.0 + t2 * (57900150.0 + t2 * (38201625.0 + t2 * 9823275.0))));
+  const double pD3 = 1.0 + t2 * 2.0 + eta2;
+  const double pD5 =
+      (5.0 + t2 * (28.0 + t2 * 24.0)) +
+      eta2 * ((6.0 + t2 * 8.0) +
+          eta2 * ((-3.0 + t2 * 4.0) +
+              eta2 * ((-4.0 + t2 * 24.0))));
+  const double pD7 =
+      (61.0 + t2 * (662.0 + t2 * (1320.0 + t2 * 720.0))) +
+      eta2 * ((107.0 + t2 * (440.0 + t2 * 336.0)) +
+          eta2 * ((43.0 + t2 * (-234.0 + t2 * -192.0)) +
+              eta2 * ((97.0 + t2 * (-772.0 + t2 * 408.0)) +
+                  eta2 * ((188.0 + t2 * (-2392.0 + t2 * 1536.0)) +
+                      eta2 * ((88.0 + t2 * (-1632.0 + t2 * 1920.0)))))));
+  const double pD9 =
+      (1385.0 + t2 * (24568.0 + t2 * (83664.0 + t2 * (100800.0 + t2 * 40320.0)))) +
+      eta2 * ((3116.0 + t2 * (26736.0 + t2 * (47808.0 + t2 * 24192.0))) +
+          eta2 * ((1158.0 + t2 * (-4944.0 + t2 * (-20736.0 + t2 * -13824.0))) +
+              eta2 * ((-3500.0 + t2 * (27104.0 + t2 * (576.0 + t2 * 9216.0))))));
+  const double pD11 =
+      (50521.0 + t2 * (1326122.0 + t2 * (6749040.0 + t2 * (13335840.0 + t2 * (11491200.0 + t2 * 3628800.0))))) +
+      eta2 * ((138933.0 + t2 * (2036560.0 + t2 * (6269472.0 + t2 * (7032960.0 + t2 * 2661120.0)))));
 
   // Divisions by the factorials taken as products with their reciprocals,
   // and one division by cos(phi1) shared by the longitude terms.
