@@ -299,18 +299,4 @@ void FillPlaneParameterWorkbook(WorkbookWriter& book, const PlaneEstimate& est) 
   }
 }
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink) {
-  TextFileWriter writer(path);
-  if (!writer.ok()) {
-    sink.Show(FileErrorMessage(FileAction::Create, path, writer.error()));
-    return false;
-  }
-  for (const std::string& line : lines) writer.WriteLine(line);
-  if (!writer.Commit()) {
-    sink.Show(FileErrorMessage(FileAction::Write, path, writer.error()));
-    return false;
-  }
-  return true;
-}
-
 }  // namespace prisk

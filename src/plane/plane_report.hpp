@@ -41,8 +41,4 @@ void FillPlaneReportWorkbook(WorkbookWriter& book, const std::vector<PlaneDouble
 // variant, B3 down the values at full precision (R in radians).
 void FillPlaneParameterWorkbook(WorkbookWriter& book, const PlaneEstimate& est);
 
-// Writes lines (Windows-1252) to a text file that appears under `path` only
-// when complete. On failure shows the file error and returns false.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines, MessageSink& sink);
-
 }  // namespace prisk

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
 #include "datafiles/text_encoding.hpp"
@@ -15,32 +16,6 @@
 
 namespace prisk {
 namespace {
-
-// Reads the data file of the chosen kind into records.
-bool ReadPoints(const std::string& path, FileKind kind, PointLayout layout, std::size_t capacity, char sep,
-                MessageSink& sink, std::vector<PointRecord>& points) {
-  const ReadStatus status = kind == FileKind::Ascii
-                                ? ReadPlainTextPoints(path, layout, capacity, sink, points)
-                                : ReadWorkbookPoints(path, layout, capacity, sep, sink, points);
-  return status == ReadStatus::Ok;
-}
-
-// Saves a workbook filled by `fill`; false after the file error.
-template <typename Fill>
-bool SaveWorkbook(const std::string& path, MessageSink& sink, Fill fill) {
-  std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(path);
-  if (!book) {
-    sink.Show(FileErrorMessage(FileAction::Create, path));
-    return false;
-  }
-  fill(*book);
-  std::string error;
-  if (!book->Save(error)) {
-    sink.Show(WorkbookErrorMessage(error));
-    return false;
-  }
-  return true;
-}
 
 // A number too large for a double (1E400 in a file reads as infinite) would
 // give infinite or undefined results: the run names the point and stops.
@@ -93,8 +68,8 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
 
   // Reading: identifier, N, E, N', E' and the flag.
   std::vector<PointRecord> records;
-  if (!ReadPoints(rq.dataPath, rq.kind, PointLayout{4, true}, rq.capacity, rq.decimalSeparator, sink,
-                  records)) {
+  if (ReadDataFilePoints(rq.dataPath, rq.kind, PointLayout{4, true}, rq.capacity, rq.decimalSeparator, sink,
+                         records) != ReadStatus::Ok) {
     return false;
   }
   table.clear();
@@ -116,17 +91,17 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
   // second takes the first back, so that no run leaves half of its output.
   bool written;
   if (rq.kind == FileKind::Ascii) {
-    written = WriteTextLines(rq.reportPath, PlaneReportLines(table, est, names, rq.decimalSeparator), sink);
+    written = WriteTextFile(rq.reportPath, PlaneReportLines(table, est, names, rq.decimalSeparator), sink);
     if (written) {
-      written = WriteTextLines(rq.parameterPath, PlaneParameterLines(est, rq.decimalSeparator), sink);
+      written = WriteTextFile(rq.parameterPath, PlaneParameterLines(est, rq.decimalSeparator), sink);
       if (!written) RemoveQuietly(rq.reportPath);
     }
   } else {
-    written = SaveWorkbook(rq.reportPath, sink, [&](WorkbookWriter& book) {
+    written = WriteWorkbookFile(rq.reportPath, sink, [&](WorkbookWriter& book) {
       FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator);
     });
     if (written) {
-      written = SaveWorkbook(rq.parameterPath, sink,
+      written = WriteWorkbookFile(rq.parameterPath, sink,
                              [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); });
       if (!written) RemoveQuietly(rq.reportPath);
     }
@@ -180,8 +155,8 @@ bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameter
   }
 
   std::vector<PointRecord> points;
-  if (!ReadPoints(rq.dataPath, rq.kind, PointLayout{2, false}, rq.capacity, rq.decimalSeparator, sink,
-                  points)) {
+  if (ReadDataFilePoints(rq.dataPath, rq.kind, PointLayout{2, false}, rq.capacity, rq.decimalSeparator, sink,
+                         points) != ReadStatus::Ok) {
     return false;
   }
   if (points.empty()) {
@@ -205,7 +180,7 @@ bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameter
     written = WritePlaneResultsText(rq.resultsPath, set, points, arrival, names, rq.decimalSeparator, sink,
                                     progress);
   } else {
-    written = SaveWorkbook(rq.resultsPath, sink, [&](WorkbookWriter& book) {
+    written = WriteWorkbookFile(rq.resultsPath, sink, [&](WorkbookWriter& book) {
       FillPlaneResultsWorkbook(book, set, points, arrival, names, rq.decimalSeparator, progress);
     });
   }

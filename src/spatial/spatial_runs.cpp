@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
 #include "datafiles/text_encoding.hpp"
@@ -31,22 +32,6 @@ bool Commit(TextFileWriter& writer, MessageSink& sink) {
   if (writer.Commit()) return true;
   sink.Show(FileErrorMessage(FileAction::Write, writer.path(), writer.error()));
   return false;
-}
-
-// The workbook layer's error already names the file.
-bool Save(WorkbookWriter& book, MessageSink& sink) {
-  std::string error;
-  if (book.Save(error)) return true;
-  sink.Show(WorkbookErrorMessage(error));
-  return false;
-}
-
-bool ReadPoints(const std::string& path, FileKind kind, PointLayout layout, std::size_t capacity, char sep,
-                MessageSink& sink, std::vector<PointRecord>& records) {
-  const ReadStatus status = kind == FileKind::Ascii
-                                ? ReadPlainTextPoints(path, layout, capacity, sink, records)
-                                : ReadWorkbookPoints(path, layout, capacity, sep, sink, records);
-  return status == ReadStatus::Ok;
 }
 
 bool CheckEstimationPaths(const SpatialEstimationRequest& r, MessageSink& sink) {
@@ -110,8 +95,8 @@ bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReport
   WriteSpatialReportWorkbook(input, *report);
   std::unique_ptr<WorkbookWriter> parameters = WorkbookWriter::Create(r.parameterPath);
   WriteSpatialParameterWorkbook(input, *parameters);
-  if (!Save(*report, sink)) return false;
-  if (!Save(*parameters, sink)) {
+  if (!SaveWorkbook(*report, sink)) return false;
+  if (!SaveWorkbook(*parameters, sink)) {
     std::remove(r.reportPath.c_str());
     return false;
   }
@@ -158,7 +143,8 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   if (!CheckEstimationPaths(r, sink)) return false;
 
   std::vector<PointRecord> records;
-  if (!ReadPoints(r.dataPath, r.kind, PointLayout{6, true}, r.capacity, r.decimalSeparator, sink, records))
+  if (ReadDataFilePoints(r.dataPath, r.kind, PointLayout{6, true}, r.capacity, r.decimalSeparator, sink,
+                         records) != ReadStatus::Ok)
     return false;
   for (const PointRecord& rec : records)
     if (!FiniteCoordinates(rec, r.kind, sink)) return false;
@@ -199,7 +185,8 @@ bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::option
   const SpatialParameterSet& set = *loaded;
 
   std::vector<PointRecord> records;
-  if (!ReadPoints(r.dataPath, r.kind, PointLayout{3, false}, r.capacity, r.decimalSeparator, sink, records))
+  if (ReadDataFilePoints(r.dataPath, r.kind, PointLayout{3, false}, r.capacity, r.decimalSeparator, sink,
+                         records) != ReadStatus::Ok)
     return false;
   if (records.empty()) {
     sink.Error({"ERRORE NELLA LETTURA DELLE COORDINATE"});
@@ -241,7 +228,7 @@ bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::option
   } else {
     std::unique_ptr<WorkbookWriter> book = WorkbookWriter::Create(r.resultsPath);
     WriteSpatialResultsWorkbook(input, *book, r.progress);
-    if (!Save(*book, sink)) return false;
+    if (!SaveWorkbook(*book, sink)) return false;
   }
 
   sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  " + set.countText + "  PARAMETRI",
