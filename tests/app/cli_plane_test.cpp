@@ -13,6 +13,7 @@
 
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
+#include "cli_fixture.hpp"
 #include "datafiles/workbook.hpp"
 
 namespace prisk::cli {
@@ -33,41 +34,9 @@ const char* kData =
     "A5 4803000.500 1503000.250 4796801.131 1512642.654 1\r\n"
     "A6 4801500.000 1504500.000 4795299.099 1514140.933 0\r\n";
 
-class CliPlaneTest : public ::testing::Test {
+class CliPlaneTest : public CliFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("prisk_cli_plane_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("LC_ALL", "C", 1);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    unsetenv("LC_ALL");
-  }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-
-  int Run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return RunProgram(std::move(args), AllSubcommands(), out_, err_);
-  }
-
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  fs::path dir_;
-  std::ostringstream out_, err_;
+  CliPlaneTest() : CliFixture("prisk_cli_plane_") {}
 };
 
 TEST_F(CliPlaneTest, EstimateThenApply) {

@@ -13,6 +13,7 @@
 
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
+#include "cli_fixture.hpp"
 
 namespace prisk::cli {
 namespace {
@@ -30,38 +31,13 @@ const char* kDoublePoints =
     "D 46.20000000 11.05000000 980.000 46.19598911 11.04562022 1030.115 2\r\n"
     "E 43.40000000 11.20000000 250.000 43.39597112 11.19564011 300.000 0\r\n";
 
-class CliSpatialTest : public ::testing::Test {
+class CliSpatialTest : public CliFixture {
  protected:
+  CliSpatialTest() : CliFixture("prisk_cli_spatial_") {}
+
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("prisk_cli_spatial_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    setenv("LC_ALL", "C", 1);
+    CliFixture::SetUp();
     Write(P("doppi.txt"), kDoublePoints);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    unsetenv("LC_ALL");
-  }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-
-  int Run(std::vector<std::string> args) {
-    out_.str("");
-    err_.str("");
-    return RunProgram(std::move(args), AllSubcommands(), out_, err_);
-  }
-
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   int Estimate(std::vector<std::string> extra = {}) {
@@ -70,10 +46,6 @@ class CliSpatialTest : public ::testing::Test {
     for (const char* f : {"doppi.txt", "report.txt", "parametri.txt"}) args.push_back(P(f));
     return Run(args);
   }
-
-  fs::path dir_;
-  std::ostringstream out_;
-  std::ostringstream err_;
 };
 
 TEST_F(CliSpatialTest, EstimatesThenAppliesWithTheWindowsFilesAndMessages) {
