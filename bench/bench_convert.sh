@@ -32,6 +32,7 @@ fi
 
 work=${BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$work"
+rm -f "$work/cpu.txt"
 [ -n "${BENCH_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
@@ -69,6 +70,10 @@ measure() {
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+# cs2cs's own start-up (PROJ database, no point): part of its time at every size.
+read -r start start_cpu _ < <(measure sh -c "cs2cs +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
+  +proj=longlat +ellps=GRS80 < /dev/null > /dev/null")
+echo "cs2cs start-up without points: ${start} s wall (${start_cpu} s cpu)"
 printf '| Points | ours wall (cpu) | cs2cs wall (cpu) | awk wall (cpu) | cs2cs / ours wall (cpu) | ours / awk wall (cpu) | max RSS ours / cs2cs / awk |\n'
 printf '|---|---|---|---|---|---|---|\n'
 for n in 50000 1000000; do
@@ -84,4 +89,12 @@ for n in 50000 1000000; do
     function ratio(x, y) { return x / (y > 0 ? y : 0.01) }
     BEGIN { printf "| %d | %.2f s (%.2f s) | %.2f s (%.2f s) | %.2f s (%.2f s) | %.1fx (%.1fx) | %.1fx (%.1fx) | %d / %d / %d kB |\n",
             n, o, oc, p, pc, a, ac, ratio(p, o), ratio(pc, oc), ratio(o, a), ratio(oc, ac), ro, rp, ra }'
+  echo "$n $ours_cpu $proj_cpu $floor_cpu" >> "$work/cpu.txt"
 done
+# Cost of one more point, start-up left out: CPU time difference between the
+# two sizes over the difference in points.
+awk 'NR == 1 { n0 = $1; o0 = $2; p0 = $3; a0 = $4 }
+     NR == 2 { d = $1 - n0
+               o = ($2 - o0) / d * 1e6; p = ($3 - p0) / d * 1e6; a = ($4 - a0) / d * 1e6
+               printf "\nCPU per point beyond the first %d: ours %.2f us, cs2cs %.2f us, awk %.2f us; cs2cs / ours %.1fx, ours / awk %.1fx\n",
+                      n0, o, p, a, p / (o > 0 ? o : 0.001), o / (a > 0 ? a : 0.001) }' "$work/cpu.txt"
