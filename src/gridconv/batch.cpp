@@ -1,6 +1,5 @@
 #include "gridconv/batch.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
