@@ -105,27 +105,29 @@ GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) 
   return GridRefusal::None;
 }
 
-// The grid steps are constants: their reciprocals are taken once, so that a
-// bilinear value costs multiplications only.
-struct StepReciprocals {
-  double lon, lat, area;  // 1 / stepLon, 1 / stepLat, 1 / (stepLon stepLat)
+// Bilinear interpolation of the corner values SW a00, SE a10, NW a01, NE a11
+// at (dx, dy) degrees from the SW node, for steps stepLon x stepLat:
+// value = a00 + b dx + c dy + d dx dy with b = (a10 - a00) / stepLon,
+// c = (a01 - a00) / stepLat, d = (a11 - a10 - a01 + a00) / (stepLon stepLat).
+// The divisions are kept as written so that every value is the one of the
+// formula to the last bit.
+struct Steps {
+  double lon, lat;
 };
-constexpr StepReciprocals kGridReciprocals{1 / kGridStepLon, 1 / kGridStepLat,
-                                           1 / (kGridStepLon * kGridStepLat)};
-constexpr StepReciprocals kGeoidReciprocals{1 / kGeoidStep, 1 / kGeoidStep, 1 / (kGeoidStep * kGeoidStep)};
+constexpr Steps kGridSteps{kGridStepLon, kGridStepLat};
+constexpr Steps kGeoidSteps{kGeoidStep, kGeoidStep};
 
-double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy,
-                const StepReciprocals& r) {
-  const double b = (a10 - a00) * r.lon;
-  const double c = (a01 - a00) * r.lat;
-  const double d = (a11 - a10 - a01 + a00) * r.area;
+double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy, const Steps& step) {
+  const double b = (a10 - a00) / step.lon;
+  const double c = (a01 - a00) / step.lat;
+  const double d = (a11 - a10 - a01 + a00) / (step.lon * step.lat);
   return a00 + b * dx + c * dy + d * dx * dy;
 }
 
 // Node values already in degrees (the loader converts the seconds of arc).
 template <std::size_t N>
 double InterpolateDegrees(const std::array<double, N>& a, const Cell& c) {
-  return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridReciprocals);
+  return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridSteps);
 }
 
 struct Position {
@@ -164,7 +166,7 @@ GridRefusal INTER_H_ELL(const GridPortion& grid, double LATI_D, double LONI_D, d
     return r;
   }
   const auto& h = grid.e89E2000H;
-  dH = Bilinear(h[c.sw], h[c.se], h[c.nw], h[c.ne], c.dx, c.dy, kGridReciprocals);
+  dH = Bilinear(h[c.sw], h[c.se], h[c.nw], h[c.ne], c.dx, c.dy, kGridSteps);
   return GridRefusal::None;
 }
 
@@ -172,7 +174,7 @@ GridRefusal InterpolateGeoid(const GridPortion& grid, double lat, double lon, do
   Cell c;
   if (const GridRefusal r = GeoidCell(grid, lat, lon, c); r != GridRefusal::None) return r;
   const auto& n = grid.geoid;
-  N = Bilinear(n[c.sw], n[c.se], n[c.nw], n[c.ne], c.dx, c.dy, kGeoidReciprocals);
+  N = Bilinear(n[c.sw], n[c.se], n[c.nw], n[c.ne], c.dx, c.dy, kGeoidSteps);
   return GridRefusal::None;
 }
 
