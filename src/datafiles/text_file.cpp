@@ -1,6 +1,7 @@
 #include "datafiles/text_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,25 +14,26 @@ namespace {
 
 constexpr std::size_t kWriteBackChunk = std::size_t{8} << 20;
 
-// The temporary file lives in the chosen file's folder, so that the final
-// rename never crosses file systems and is atomic.
-std::string TempNameFor(const std::string& path, int attempt) {
-  return path + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt) +
-         ".tmp";
-}
-
 }  // namespace
 
+int CreateTemporaryBeside(const std::string& path, std::string& temp) {
+  const std::size_t slash = path.find_last_of('/');
+  temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".prisk3k-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) temp.clear();
+  return fd;
+}
+
+void GiveNewFilePermissions(const std::string& temp) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(temp.c_str(), 0666 & ~mask);
+}
+
 TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)) {
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp_ = TempNameFor(path_, attempt);
-    fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporaryBeside(path_, temp_);
   if (fd < 0) {
     error_ = std::strerror(errno);
-    temp_.clear();
     return;
   }
   file_ = fdopen(fd, "wb");
@@ -93,6 +95,7 @@ bool TextFileWriter::Commit() {
     temp_.clear();
     return false;
   }
+  GiveNewFilePermissions(temp_);
   if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     error_ = std::strerror(errno);
     ok_ = false;

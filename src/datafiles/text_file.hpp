@@ -14,6 +14,16 @@
 
 namespace prisk {
 
+// A new, empty temporary file in the folder of `path`, open for writing: its
+// name is short and hidden (".prisk3k-XXXXXX"), so it fits wherever the
+// chosen name fits and the final rename stays within one file system.
+// Returns the descriptor and sets `temp`, or -1 with errno set.
+int CreateTemporaryBeside(const std::string& path, std::string& temp);
+
+// Gives a finished temporary file the permissions of a newly created file
+// (the temporary one is private to its owner until then).
+void GiveNewFilePermissions(const std::string& temp);
+
 class TextFileWriter {
  public:
   // Opens the temporary file; on failure ok() is false and error() says why.

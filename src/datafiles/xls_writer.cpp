@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
 
@@ -503,8 +504,8 @@ class XlsWriter : public WorkbookWriter {
   }
 
   void WriteFile(const std::string& bytes) {
-    std::string temp = path_ + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateTemporaryBeside(path_, temp);
     if (fd < 0) {
       Fail(SystemReason(errno));
       return;
@@ -522,12 +523,7 @@ class XlsWriter : public WorkbookWriter {
     }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
-    // mkstemp makes the file private; give it the permissions of a new file.
-    if (!err) {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::chmod(temp.c_str(), 0666 & ~mask);
-    }
+    if (!err) GiveNewFilePermissions(temp);
     if (!err && std::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
     if (err) {
       std::remove(temp.c_str());

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
 
@@ -86,11 +87,9 @@ std::string EscapeForXml(std::string_view s) {
 class XlsxWriter : public WorkbookWriter {
  public:
   explicit XlsxWriter(std::string path) : path_(std::move(path)) {
-    temp_ = path_ + ".XXXXXX";
-    const int fd = mkstemp(temp_.data());
+    const int fd = CreateTemporaryBeside(path_, temp_);
     if (fd < 0) {
       Fail(SystemReason(errno));
-      temp_.clear();
       return;
     }
     close(fd);
@@ -155,10 +154,7 @@ class XlsxWriter : public WorkbookWriter {
       }
     }
     if (!failed_) {
-      // mkstemp made the file private; give it the permissions of a new file.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::chmod(temp_.c_str(), 0666 & ~mask);
+      GiveNewFilePermissions(temp_);
       // On the disk before it takes the chosen name.
       const int fd = ::open(temp_.c_str(), O_RDONLY);
       if (fd < 0 || ::fsync(fd) != 0) Fail(SystemReason(errno));

@@ -86,6 +86,25 @@ TEST_F(TextFileTest, CommitReplacesAnExistingFile) {
   EXPECT_EQ(Bytes(path), "1\r\n");
 }
 
+// The temporary name must fit wherever the chosen one fits: a name of 250
+// bytes (the limit is 255) is written like any other, and the finished file
+// has the permissions of a newly created one, not the temporary's private ones.
+TEST_F(TextFileTest, LongNameIsWrittenWithTheUsualPermissions) {
+  const std::string name = std::string(246, 'r') + ".txt";
+  const std::string path = (dir_ / name).string();
+  TextFileWriter writer(path);
+  ASSERT_TRUE(writer.ok()) << writer.error();
+  writer.WriteLine("P1");
+  ASSERT_TRUE(writer.Commit()) << writer.error();
+  EXPECT_EQ(Bytes(path), "P1\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{name});
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
 TEST_F(TextFileTest, MissingFolderIsReportedAndCreatesNothing) {
   const std::string missing = (dir_ / "non_esiste" / "risultati.txt").string();
   TextFileWriter writer(missing);
