@@ -104,10 +104,10 @@ BENCHMARK(BM_ReadXls)->Arg(50000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   const std::string flag = "--write-rss=";
   if (argc == 2 && std::string(argv[1]).rfind(flag, 0) == 0) {
-    const std::string spec = std::string(argv[1]).substr(flag.size());
-    const auto colon = spec.find(':');
-    const std::string extension = "." + spec.substr(0, colon);
-    const int rows = std::atoi(spec.c_str() + colon + 1);
+    const std::string request = std::string(argv[1]).substr(flag.size());
+    const auto colon = request.find(':');
+    const std::string extension = "." + request.substr(0, colon);
+    const int rows = std::atoi(request.c_str() + colon + 1);
     const std::string path = TempPath(extension.c_str());
     WriteRows(path, rows);
     rusage usage{};
