@@ -288,7 +288,7 @@ std::optional<TransverseMercatorGeographic> TransverseMercatorInverse(double nor
   // would divide by cos(phi1) = 0.
   if (!(n1 * c >= kMinimumParallelRadius)) return std::nullopt;
 
-  const double t = std::tan(phi1);
+  const double t = s / c;  // tan(phi1), from the sine and cosine at hand
   const double t2 = t * t;
   const double eta2 = ell->ep2 * c * c;
 

@@ -51,7 +51,7 @@ int StepBackOnEdge(int index, int last, double offset, double step) {
 
 // Planimetric grids, rows stored from the south. The distances from the
 // corner are taken as absolute values.
-GridRefusal PlanimetricCell(const GridPortion& g, double lat, double lon, double lat0, double lon0,
+[[gnu::always_inline]] inline GridRefusal PlanimetricCell(const GridPortion& g, double lat, double lon, double lat0, double lon0,
                             Cell& cell) {
   if (!g.loaded()) return GridRefusal::NoGrid;
   if (!std::isfinite(lat) || !std::isfinite(lon)) return GridRefusal::OutsideGrid;
@@ -78,7 +78,7 @@ GridRefusal PlanimetricCell(const GridPortion& g, double lat, double lon, double
 }
 
 // Geoid grid, rows stored from the north (row 0 at geoidTopLat).
-GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) {
+[[gnu::always_inline]] inline GridRefusal GeoidCell(const GridPortion& g, double lat, double lon, Cell& cell) {
   if (!g.loaded()) return GridRefusal::NoGrid;
   if (!std::isfinite(lat) || !std::isfinite(lon)) return GridRefusal::OutsideGrid;
   const double down = (g.geoidTopLat - lat) / kGeoidStep;
@@ -117,7 +117,7 @@ struct Steps {
 constexpr Steps kGridSteps{kGridStepLon, kGridStepLat};
 constexpr Steps kGeoidSteps{kGeoidStep, kGeoidStep};
 
-double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy, const Steps& step) {
+[[gnu::always_inline]] inline double Bilinear(double a00, double a10, double a01, double a11, double dx, double dy, const Steps& step) {
   const double b = (a10 - a00) / step.lon;
   const double c = (a01 - a00) / step.lat;
   const double d = (a11 - a10 - a01 + a00) / (step.lon * step.lat);
@@ -126,7 +126,7 @@ double Bilinear(double a00, double a10, double a01, double a11, double dx, doubl
 
 // Node values already in degrees (the loader converts the seconds of arc).
 template <std::size_t N>
-double InterpolateDegrees(const std::array<double, N>& a, const Cell& c) {
+[[gnu::always_inline]] inline double InterpolateDegrees(const std::array<double, N>& a, const Cell& c) {
   return Bilinear(a[c.sw], a[c.se], a[c.nw], a[c.ne], c.dx, c.dy, kGridSteps);
 }
 

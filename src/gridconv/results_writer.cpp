@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
@@ -50,13 +51,20 @@ class LineBuffer {
   std::size_t size() const { return size_; }
   std::string_view view() const { return {data_.data(), size_}; }
   void clear() { size_ = 0; }
+  char* data() { return data_.data(); }
+  // Makes room for n more characters (and some to spare) after the end.
+  void Reserve(std::size_t n) {
+    if (size_ + n + kSpare > data_.size()) data_.resize(std::max(data_.size() * 2, size_ + n + kSpare));
+  }
   // Where the next n characters go; there is room for them and some to spare.
   char* Room(std::size_t n) {
-    if (size_ + n + kSpare > data_.size()) data_.resize(std::max(data_.size() * 2, size_ + n + kSpare));
+    Reserve(n);
     return data_.data() + size_;
   }
   // Takes the n characters written at Room().
   void Take(std::size_t n) { size_ += n; }
+  // The characters written in the reserved room end at n.
+  void SetSize(std::size_t n) { size_ = n; }
   void Append(std::string_view s) {
     std::memcpy(Room(s.size()), s.data(), s.size());
     size_ += s.size();
@@ -65,13 +73,6 @@ class LineBuffer {
     *Room(1) = c;
     ++size_;
   }
-  void Blanks(std::size_t n) {
-    static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    char* d = Room(n);
-    for (std::size_t i = 0; i < n; i += sizeof kBlanks) std::memcpy(d + i, kBlanks, sizeof kBlanks);
-    size_ += n;
-  }
 
  private:
   static constexpr std::size_t kSpare = 64;
@@ -79,26 +80,44 @@ class LineBuffer {
   std::size_t size_ = 0;
 };
 
-// x through one of the value masks above ("#" positions, a "0" before the
-// point, no literal): FormatMask's text without its general machinery, for
-// files of a million lines. Rounding to the nearest is decided on x * 10^d
-// unless that lies within a few units in the last place of a half, where
-// FormatMask decides (halves away from zero, on the shortest decimal text).
+// n blanks at d, written sixteen at a time (up to 15 more may be stored
+// after them, in room the caller has).
+[[gnu::always_inline]] inline char* WriteBlanks(char* d, std::size_t n) {
+  static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(d, kBlanks, sizeof kBlanks);  // the usual short run in one store
+  for (std::size_t i = sizeof kBlanks; i < n; i += sizeof kBlanks) std::memcpy(d + i, kBlanks, sizeof kBlanks);
+  return d + n;
+}
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// v < 10^8 as eight digits, leading zeros included.
-inline void WriteEightDigits(std::uint32_t v, char* out) {
-  const std::uint32_t upper = v / 10000, lower = v % 10000;
-  std::memcpy(out, kDigitPairs + 2 * (upper / 100), 2);
-  std::memcpy(out + 2, kDigitPairs + 2 * (upper % 100), 2);
-  std::memcpy(out + 4, kDigitPairs + 2 * (lower / 100), 2);
-  std::memcpy(out + 6, kDigitPairs + 2 * (lower % 100), 2);
+// v < 10^8 as eight ASCII digits, leading zeros included, the first digit in
+// the lowest byte: the two halves of four digits, then their pairs, then
+// their single digits, are split side by side in the lanes of one 64-bit
+// word (quotients by 100 and 10 as multiplications and shifts, exact below
+// 10^4 and 10^2).
+inline std::uint64_t EightDigits(std::uint32_t v) {
+  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  std::uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
+  x = q | ((x - q * 100) << 16);
+  q = ((x * 103) >> 10) & 0x000F000F000F000FULL;
+  x = q | ((x - q * 10) << 8);
+  return x | 0x3030303030303030ULL;
 }
 
-void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char sep) {
+// x through one of the value masks ("#" positions, a "0" before the point, no
+// literal) written at p: FormatMask's text without its general machinery,
+// for files of a million lines. Rounding to the nearest is decided on
+// x * 10^d unless that lies within a few units in the last place of a half;
+// then (and for a value too large) nothing is written and nullptr returned:
+// FormatMask decides (halves away from zero, on the shortest decimal text).
+// Otherwise the end of the text; up to 48 bytes from p may be stored.
+template <int decimals>
+[[gnu::always_inline]] inline char* WriteValue(char* p, double x, char sep) {
   static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   static constexpr std::uint64_t kPow10[] = {1ULL,
                                              10ULL,
@@ -120,44 +139,50 @@ void AppendValue(LineBuffer& out, double x, int decimals, const char* mask, char
                                              100000000000000000ULL,
                                              1000000000000000000ULL};
   const double y = std::fabs(x) * kScale[decimals];
-  if (std::isfinite(y) && y < 1e15) {
-    // 0 <= y < 1e15: truncation is the floor, without a call to floor().
-    const std::uint64_t truncated = static_cast<std::uint64_t>(y);
-    const double fraction = y - static_cast<double>(truncated);
-    if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12) {
-      std::uint64_t n = truncated + (fraction > 0.5 ? 1 : 0);
-      const bool negative = n != 0 && x < 0;
-      // Digits of the whole part (at least one); the digit count of n comes
-      // from its bit length (floor(log10) within one).
-      int digits = 1;
-      if (n != 0) {
-        const int t = ((64 - __builtin_clzll(n)) * 1233) >> 12;
-        digits = t + 1 - (n < kPow10[t] ? 1 : 0);
-      }
-      const int wholeDigits = std::max(1, digits - decimals);
-      const std::size_t length = static_cast<std::size_t>(negative) + static_cast<std::size_t>(wholeDigits) +
-                                 (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
-      // All digits of n, leading zeros included, in two groups of eight
-      // written pair by pair (short chains of multiplications, no loop).
-      char digitsText[32] = {};
-      const std::uint64_t high = n / 100000000;
-      WriteEightDigits(static_cast<std::uint32_t>(high), digitsText);
-      WriteEightDigits(static_cast<std::uint32_t>(n - high * 100000000), digitsText + 8);
-      const char* const first = digitsText + 16 - (wholeDigits + decimals);
-      // Fixed-size copies into the spare room; only `length` characters count.
-      char* p = out.Room(length + 32);
-      if (negative) *p++ = '-';
-      std::memcpy(p, first, 16);
-      if (decimals > 0) {
-        p[wholeDigits] = sep;
-        std::memcpy(p + wholeDigits + 1, first + wholeDigits, 16);
-      }
-      out.Take(length);
-      return;
-    }
+  if (!(y < 1e15)) return nullptr;  // NaN too
+  // 0 <= y < 1e15: truncation is the floor, without a call to floor().
+  const std::uint64_t truncated = static_cast<std::uint64_t>(y);
+  const double fraction = y - static_cast<double>(truncated);
+  if (!(std::fabs(fraction - 0.5) > y * 1e-14 + 1e-12)) return nullptr;
+  const std::uint64_t n = truncated + (fraction > 0.5 ? 1 : 0);
+  // Digits of the whole part (at least one); the digit count of n comes from
+  // its bit length (floor(log10) within one).
+  const int t = ((64 - __builtin_clzll(n | 1)) * 1233) >> 12;
+  const int digits = t + 1 - (n < kPow10[t] ? 1 : 0);
+  const int wholeDigits = std::max(1, digits - decimals);
+  // All digits of n (fewer than 16), leading zeros included.
+  char text[32];
+  const std::uint64_t high = n / 100000000;
+  // The leading part is mostly two digits (degrees, the millions of metres).
+  std::uint64_t upper = 0x3030303030303030ULL;
+  if (high >= 100) {
+    upper = EightDigits(static_cast<std::uint32_t>(high));
+  } else if (high != 0) {
+    std::uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * high, 2);
+    upper = (upper & 0x0000FFFFFFFFFFFFULL) | (static_cast<std::uint64_t>(pair) << 48);
   }
-  out.Append(FormatMask(x, mask, sep));
+  const std::uint64_t lower = EightDigits(static_cast<std::uint32_t>(n - high * 100000000));
+  std::memcpy(text, &upper, 8);
+  std::memcpy(text + 8, &lower, 8);
+  const char* const first = text + 16 - (wholeDigits + decimals);
+  *p = '-';
+  p += (n != 0 && x < 0) ? 1 : 0;
+  // Fixed-size copies; only the digits count.
+  std::memcpy(p, first, 16);
+  p += wholeDigits;
+  if constexpr (decimals > 0) {
+    *p++ = sep;
+    std::memcpy(p, first + wholeDigits, 16);
+    p += decimals;
+  }
+  return p;
 }
+
+// Room a point needs beyond its identifier: every field may go to a new line
+// (line end and blanks up to its column), and a value written by the fast
+// path is short.
+constexpr std::size_t kPointRoom = 1024;
 
 // Appends the line(s) of one point to `out`, the first starting at its
 // current end. A field goes to its print column; when the line already
@@ -169,43 +194,67 @@ void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const Poi
                      LineBuffer& out, Break&& lineBreak) {
   const ConversionSelection& s = l.selection;
   const Columns c = ColumnsFor(l.heights);
-  std::size_t lineStart = out.size();
-  auto tabTo = [&](int column) {
+  // Characters go straight into reserved room at base + pos; `out` learns the
+  // size before anything that may move its storage.
+  out.Reserve(input.id.size() + kPointRoom);
+  char* base = out.data();
+  std::size_t pos = out.size();
+  std::size_t lineStart = pos;
+  const auto sync = [&] { out.SetSize(pos); };
+  const auto resync = [&] {
+    out.Reserve(kPointRoom);
+    base = out.data();
+    pos = out.size();
+  };
+  const auto tabTo = [&](int column) __attribute__((always_inline)) {
     const std::size_t target = static_cast<std::size_t>(column - 1);
-    const std::size_t length = out.size() - lineStart;
+    const std::size_t length = pos - lineStart;
     if (length > target) {
+      sync();
       lineStart = lineBreak(out);
-      out.Blanks(target);
+      resync();
+      pos = static_cast<std::size_t>(WriteBlanks(base + pos, target) - base);
     } else {
-      out.Blanks(target - length);
+      pos = static_cast<std::size_t>(WriteBlanks(base + pos, target - length) - base);
     }
   };
-  auto padFrom = [&](std::size_t start, std::size_t width) {
-    if (out.size() < start + width) out.Blanks(start + width - out.size());
-  };
-  auto coordinate = [&](int column, double v, int kind) {
+  // A value padded with blanks to its width. Every field starts at least
+  // its width after the column of the one before it, so only the last value
+  // of a line needs the padding: for the others the blanks up to the next
+  // column come to the same.
+  const auto value = [&](int column, double v, auto decimals, const char* mask, std::size_t width,
+                         bool last) __attribute__((always_inline)) {
     tabTo(column);
-    const std::size_t start = out.size();
+    const std::size_t start = pos;
+    if (char* const end = WriteValue<decltype(decimals)::value>(base + pos, v, sep)) {
+      pos = static_cast<std::size_t>(end - base);
+    } else {
+      sync();
+      out.Append(FormatMask(v, mask, sep));
+      resync();
+    }
+    if (last && pos < start + width) pos = static_cast<std::size_t>(WriteBlanks(base + pos, start + width - pos) - base);
+  };
+  const auto coordinate = [&](int column, double v, int kind, bool last = false) __attribute__((always_inline)) {
     if (kind == kKindPlane) {
-      AppendValue(out, v, 3, kPlaneValueMask, sep);
+      value(column, v, std::integral_constant<int, 3>{}, kPlaneValueMask, 11, last);
     } else {
-      AppendValue(out, v, 8, kPackedValueMask, sep);
+      value(column, v, std::integral_constant<int, 8>{}, kPackedValueMask, 11, last);
     }
-    padFrom(start, 11);
   };
-  auto height = [&](int column, double v) {
-    tabTo(column);
-    const std::size_t start = out.size();
-    AppendValue(out, v, 3, kHeightValueMask, sep);
-    padFrom(start, 8);
+  const auto height = [&](int column, double v, bool last = false) __attribute__((always_inline)) {
+    value(column, v, std::integral_constant<int, 3>{}, kHeightValueMask, 8, last);
   };
-  auto text = [&](int column, std::string_view t) {
+  const auto text = [&](int column, std::string_view t) {
     tabTo(column);
+    sync();
     out.Append(t);
+    resync();
   };
 
-  out.Append(' ');
-  out.Append(input.id);
+  base[pos++] = ' ';
+  std::memcpy(base + pos, input.id.data(), input.id.size());
+  pos += input.id.size();
   coordinate(c.in1, input.values[0], s.inputKind);
   coordinate(c.in2, input.values[1], s.inputKind);
   if (l.heights) height(c.inH, input.values[2]);
@@ -215,10 +264,11 @@ void BuildPointLines(const ResultsLayout& l, const PointRecord& input, const Poi
     if (l.heights) text(c.outH, "F. Grig.");
   } else {
     coordinate(c.out1, r.first, s.outputKind);
-    coordinate(c.out2, r.second, s.outputKind);
-    if (l.heights) height(c.outH, r.height);
+    coordinate(c.out2, r.second, s.outputKind, !l.heights && !l.zoneColumn);
+    if (l.heights) height(c.outH, r.height, !l.zoneColumn);
   }
   if (l.zoneColumn) text(c.zone, ZoneText(l, r));
+  sync();
 }
 
 class TextResults : public ResultsWriter {
