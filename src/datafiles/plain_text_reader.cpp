@@ -83,6 +83,12 @@ template <bool kPadded>
   return i - start;
 }
 
+// The high bit of each zero byte of v. Bits above a zero byte may be set
+// too, but the lowest set bit always marks the first zero byte.
+inline std::uint64_t ZeroBytes(std::uint64_t v) {
+  return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+}
+
 std::string LineText(long lineNumber) {
   return "ALLA RIGA:    " + NumberText(static_cast<double>(lineNumber)) + "    DEL FILE DI INPUT";
 }
@@ -306,9 +312,23 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
 
   skipSeparators();
   if (p == end) return false;
+  // The identifier eight bytes at a time (the read buffer has slack after
+  // its data): the first blank or tab ends it; a comma before that turns
+  // into a point.
   const char* const idStart = p;
   bool idComma = false;
-  while (p < end && !isSeparator(*p)) idComma |= *p++ == ',';
+  while (p < end) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t separators =
+        ZeroBytes(word ^ 0x2020202020202020ULL) | ZeroBytes(word ^ 0x0909090909090909ULL);
+    const std::uint64_t commas = ZeroBytes(word ^ 0x2C2C2C2C2C2C2C2CULL);
+    std::size_t k = separators == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(separators)) / 8;
+    if (k > static_cast<std::size_t>(end - p)) k = static_cast<std::size_t>(end - p);
+    if (commas != 0 && static_cast<std::size_t>(__builtin_ctzll(commas)) / 8 < k) idComma = true;
+    p += k;
+    if (k < 8) break;
+  }
   const std::string_view id(idStart, static_cast<std::size_t>(p - idStart));
   std::array<double, kMaxNumericFields> values{};
   for (int f = 0; f < layout_.numericFields; ++f) {
