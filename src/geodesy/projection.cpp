@@ -63,7 +63,7 @@ struct ProjectionConstants {
   FootpointSeries foot;
 };
 
-const ProjectionConstants* ConstantsOf(ReferenceSystem system, ZoneCode zone) {
+inline const ProjectionConstants* ConstantsOf(ReferenceSystem system, ZoneCode zone) {
   struct Table {
     std::optional<ProjectionConstants> entries[4][2];  // [system][Fuso Italia?]
   };
@@ -80,14 +80,9 @@ const ProjectionConstants* ConstantsOf(ReferenceSystem system, ZoneCode zone) {
     }
     return t;
   }();
-  int i = -1;
-  switch (system) {
-    case ReferenceSystem::kRoma40: i = 0; break;
-    case ReferenceSystem::kEd50: i = 1; break;
-    case ReferenceSystem::kEtrf89: i = 2; break;
-    case ReferenceSystem::kEtrf2000: i = 3; break;
-  }
-  if (i < 0) return nullptr;
+  // The systems are numbered 0..3 in the order of the table.
+  const int i = static_cast<int>(system);
+  if (i < 0 || i > 3) return nullptr;
   const auto& entry = table.entries[i][zone == ZoneCode::kFusoItalia ? 1 : 0];
   return entry ? &*entry : nullptr;
 }

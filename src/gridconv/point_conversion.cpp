@@ -41,13 +41,14 @@ Message Warn(std::vector<std::string> lines, std::string title = {}) {
   return Message{MessageIcon::Warning, std::move(title), std::move(lines)};
 }
 
+// Approximate positions for the zone test, offsets packed: ROMA40 -> ETRF89
+// about +2.35", -0.65"; ED50 -> ROMA40 about -5", -2.5".
+const double dLat89 = SexagesimalToDecimal(0.000235), dLon89 = SexagesimalToDecimal(0.000065);
+const double dLat40 = SexagesimalToDecimal(0.0005), dLon40 = SexagesimalToDecimal(0.00025);
+
 }  // namespace
 
 bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
-  // Approximate positions, offsets packed: ROMA40 -> ETRF89 about +2.35", -0.65";
-  // ED50 -> ROMA40 about -5", -2.5".
-  static const double dLat89 = SexagesimalToDecimal(0.000235), dLon89 = SexagesimalToDecimal(0.000065);
-  static const double dLat40 = SexagesimalToDecimal(0.0005), dLon40 = SexagesimalToDecimal(0.00025);
   double lat40 = lat, lon40 = lon, lat89 = lat, lon89 = lon;
   switch (inputSystem) {
     case 0:
