@@ -359,7 +359,13 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     }
     code = static_cast<int>(rounded);
   }
-  point.id.assign(id);
+  // Identifiers of a file often have one length: then the bytes are copied
+  // over the previous one's, without the general assignment.
+  if (point.id.size() == id.size()) {
+    std::memcpy(point.id.data(), id.data(), id.size());
+  } else {
+    point.id.assign(id);
+  }
   if (idComma)
     for (char& c : point.id) c = c == ',' ? '.' : c;
   point.values = values;
