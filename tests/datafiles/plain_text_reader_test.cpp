@@ -93,12 +93,24 @@ TEST_F(PlainTextReaderTest, IdentifiersKeepTheirBytesWithCommasAsPoints) {
   const std::string file =
       "P1,A 1 2\n"
       "ABCDEFGHIJKL 3 4\n"
-      "P\xE0\xB0 5 6\n";  // Windows-1252 bytes copied as they are
+      "P\xE0\xB0 5 6\n"  // Windows-1252 bytes copied as they are
+      // Identifiers are scanned eight bytes at a time: commas and separators
+      // past the eighth byte, and one as long as the identifier before it.
+      "ABCDEFGH\t7 8\n"
+      "ABCDEFGHI,J 9 10\n"
+      "ABCDEFGHI.J 11 12\n"
+      "ABCDEFGHIJKLMNOPQ,R,S\t13 14\n";
   ASSERT_EQ(Read(file, {2, false}), ReadStatus::Ok);
-  ASSERT_EQ(points_.size(), 3u);
+  ASSERT_EQ(points_.size(), 7u);
   EXPECT_EQ(points_[0].id, "P1.A");
   EXPECT_EQ(points_[1].id, "ABCDEFGHIJKL");
   EXPECT_EQ(points_[2].id, "P\xE0\xB0");
+  EXPECT_EQ(points_[3].id, "ABCDEFGH");
+  EXPECT_EQ(points_[3].values[0], 7);
+  EXPECT_EQ(points_[4].id, "ABCDEFGHI.J");
+  EXPECT_EQ(points_[5].id, "ABCDEFGHI.J");
+  EXPECT_EQ(points_[6].id, "ABCDEFGHIJKLMNOPQ.R.S");
+  EXPECT_EQ(points_[6].values[1], 14);
 }
 
 TEST_F(PlainTextReaderTest, FaultyLineCountsEveryPhysicalLine) {

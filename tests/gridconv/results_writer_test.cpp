@@ -78,5 +78,33 @@ TEST(ResultsValues, ReadAsFormatMaskWritesThem) {
   }
 }
 
+TEST(ResultsLines, ShortValuesKeepTheirColumnsAndTheLastIsPaddedToItsWidth) {
+  // Geographic in and out with heights, no zone column: fields at print
+  // columns 12, 25, 38, 48, 61, 74; the last value is padded to 8 characters.
+  ResultsLayout l;
+  l.selection = ConversionSelection{2, kKindGeographic, 1, 0, kKindGeographic, 0, true};
+  l.heights = true;
+  PointRecord in;
+  in.id = "P";
+  in.values = {1, 2, 5.5};
+  PointResult r;
+  r.first = -3.5;
+  r.second = 4;
+  r.height = 0.25;
+  const std::vector<std::string> lines = TextResultsPointLines(l, in, r, ',');
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            " P         1,00000000   2,00000000   5,500     -3,50000000  4,00000000   0,250   ");
+  // Without heights the last value is the second output coordinate.
+  l.heights = false;
+  r.second = -0.5;
+  const std::vector<std::string> plain = TextResultsPointLines(l, in, r, '.');
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0], " P         1.00000000   2.00000000   -3.50000000  -0.50000000");
+  r.second = 0.5;
+  EXPECT_EQ(TextResultsPointLines(l, in, r, '.')[0],
+            " P         1.00000000   2.00000000   -3.50000000  0.50000000 ");
+}
+
 }  // namespace
 }  // namespace prisk
