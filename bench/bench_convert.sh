@@ -7,8 +7,11 @@
 #   prisk3k-cli convert   the whole chain (read, project, grids, geoid, write);
 #   cs2cs                 PROJ, UTM 32 -> geographic only (less work);
 #   awk                   reading each line and printing three fields (the floor).
-# Each command runs three times; the run with the best wall time is kept, with
-# its CPU time (user + system) and max RSS.
+# Each command runs five times (BENCH_RUNS): the run with the best wall time
+# (measured to the microsecond) is kept, with its CPU time (user + system, to
+# the 10 ms of /usr/bin/time) and max RSS. On a shared or virtual machine the
+# same binary's time moves from run to run: the best of several runs is the
+# figure least disturbed by other work.
 #
 # Usage: bench/bench_convert.sh [path/to/prisk3k-cli]
 #   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files)
@@ -54,12 +57,15 @@ make_points() {  # n -> geographic file, then UTM 32 data file and cs2cs input
   awk '{ print $3, $2, $4 }' "$work/data_$n.txt" > "$work/cs2cs_$n.txt"
 }
 
-# Best of three by wall time: prints "wall_s cpu_s maxrss_kB" (cpu = user + system).
+# Best of BENCH_RUNS by wall time: prints "wall_s cpu_s maxrss_kB" (cpu = user + system).
 measure() {
-  local best="" cpu="" rss="" t u s m
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
-    read -r t u s m < "$work/time.txt"
+  local best="" cpu="" rss="" t u s m t0 t1
+  for _ in $(seq "${BENCH_RUNS:-5}"); do
+    t0=$EPOCHREALTIME
+    /usr/bin/time -f "%U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    t1=$EPOCHREALTIME
+    read -r u s m < "$work/time.txt"
+    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$t
       cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
@@ -87,7 +93,7 @@ for n in 50000 1000000; do
   awk -v n="$n" -v o="$ours" -v p="$proj" -v a="$floor" -v oc="$ours_cpu" -v pc="$proj_cpu" -v ac="$floor_cpu" \
     -v ro="$ours_rss" -v rp="$proj_rss" -v ra="$floor_rss" '
     function ratio(x, y) { return x / (y > 0 ? y : 0.01) }
-    BEGIN { printf "| %d | %.2f s (%.2f s) | %.2f s (%.2f s) | %.2f s (%.2f s) | %.1fx (%.1fx) | %.1fx (%.1fx) | %d / %d / %d kB |\n",
+    BEGIN { printf "| %d | %.3f s (%.2f s) | %.3f s (%.2f s) | %.3f s (%.2f s) | %.1fx (%.1fx) | %.1fx (%.1fx) | %d / %d / %d kB |\n",
             n, o, oc, p, pc, a, ac, ratio(p, o), ratio(pc, oc), ratio(o, a), ratio(oc, ac), ro, rp, ra }'
   echo "$n $ours_cpu $proj_cpu $floor_cpu" >> "$work/cpu.txt"
 done
