@@ -25,18 +25,17 @@ namespace prisk {
 namespace {
 
 ToolWindowSetup Setup() {
-  ToolWindowSetup setup;
-  setup.objectName = QStringLiteral("Prisk3k");
-  setup.caption = QStringLiteral("Prisk3k");
-  setup.heading = {QStringLiteral("Conversione"), QStringLiteral("Sistemi")};
-  setup.pathLimit = 55;
-  setup.asciiExample = QStringLiteral("es_prisk_as");
-  setup.excelExample = QStringLiteral("es_prisk_ex");
-  setup.prepareOutputs = false;
-  setup.resizable = false;
-  setup.endsProgram = true;
-  setup.commaBecomesPoint = true;
-  return setup;
+  return {
+      .objectName = QStringLiteral("Prisk3k"),
+      .caption = QStringLiteral("Prisk3k"),
+      .heading = {QStringLiteral("Conversione"), QStringLiteral("Sistemi")},
+      .pathLimit = 55,
+      .asciiExample = QStringLiteral("es_prisk_as"),
+      .excelExample = QStringLiteral("es_prisk_ex"),
+      .prepareOutputs = false,
+      .endsProgram = true,
+      .commaBecomesPoint = true,
+  };
 }
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }

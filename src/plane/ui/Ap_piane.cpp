@@ -15,18 +15,14 @@ namespace prisk {
 
 namespace {
 ToolWindowSetup Setup() {
-  ToolWindowSetup setup;
-  setup.objectName = QStringLiteral("Ap_piane");
-  setup.caption = QStringLiteral("Applicazione Parametri Piani");
-  setup.heading = {QStringLiteral("Applicazione Parametri Piani")};
-  setup.pathLimit = 70;
-  setup.asciiExample = QStringLiteral("es_ap_piane_as");
-  setup.excelExample = QStringLiteral("es_ap_piane_ex");
-  setup.prepareOutputs = true;
-  setup.resizable = true;
-  setup.endsProgram = false;
-  setup.commaBecomesPoint = false;
-  return setup;
+  return {
+      .objectName = QStringLiteral("Ap_piane"),
+      .caption = QStringLiteral("Applicazione Parametri Piani"),
+      .heading = {QStringLiteral("Applicazione Parametri Piani")},
+      .asciiExample = QStringLiteral("es_ap_piane_as"),
+      .excelExample = QStringLiteral("es_ap_piane_ex"),
+      .resizable = true,
+  };
 }
 
 // The value rows: parameter name of the set, label, grid position.

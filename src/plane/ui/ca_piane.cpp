@@ -16,18 +16,13 @@ namespace prisk {
 
 namespace {
 ToolWindowSetup Setup() {
-  ToolWindowSetup setup;
-  setup.objectName = QStringLiteral("ca_piane");
-  setup.caption = QStringLiteral("Calcolo Parametri Piani");
-  setup.heading = {QStringLiteral("Calcolo Parametri Piani")};
-  setup.pathLimit = 70;
-  setup.asciiExample = QStringLiteral("es_ca_piane_as");
-  setup.excelExample = QStringLiteral("es_ca_piane_ex");
-  setup.prepareOutputs = true;
-  setup.resizable = false;
-  setup.endsProgram = false;
-  setup.commaBecomesPoint = false;
-  return setup;
+  return {
+      .objectName = QStringLiteral("ca_piane"),
+      .caption = QStringLiteral("Calcolo Parametri Piani"),
+      .heading = {QStringLiteral("Calcolo Parametri Piani")},
+      .asciiExample = QStringLiteral("es_ca_piane_as"),
+      .excelExample = QStringLiteral("es_ca_piane_ex"),
+  };
 }
 
 // The rows of the "Parametri" frame, top to bottom, and their result texts.

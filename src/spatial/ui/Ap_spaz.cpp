@@ -18,18 +18,13 @@ namespace prisk {
 namespace {
 
 ToolWindowSetup Setup() {
-  ToolWindowSetup setup;
-  setup.objectName = QStringLiteral("Ap_spaz");
-  setup.caption = QStringLiteral("Applicazione  Parametri Spaziali");
-  setup.heading = {QStringLiteral("Applicazione Parametri Spaziali")};
-  setup.pathLimit = 70;
-  setup.asciiExample = QStringLiteral("es_ap_spaz_as");
-  setup.excelExample = QStringLiteral("es_ap_spaz_ex");
-  setup.prepareOutputs = true;
-  setup.resizable = false;
-  setup.endsProgram = false;
-  setup.commaBecomesPoint = false;
-  return setup;
+  return {
+      .objectName = QStringLiteral("Ap_spaz"),
+      .caption = QStringLiteral("Applicazione  Parametri Spaziali"),
+      .heading = {QStringLiteral("Applicazione Parametri Spaziali")},
+      .asciiExample = QStringLiteral("es_ap_spaz_as"),
+      .excelExample = QStringLiteral("es_ap_spaz_ex"),
+  };
 }
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -21,18 +21,13 @@ namespace prisk {
 namespace {
 
 ToolWindowSetup Setup() {
-  ToolWindowSetup setup;
-  setup.objectName = QStringLiteral("ca_spaz");
-  setup.caption = QStringLiteral("Calcolo Parametri Spaziali");
-  setup.heading = {QStringLiteral("Calcolo Parametri Spaziali")};
-  setup.pathLimit = 70;
-  setup.asciiExample = QStringLiteral("es_ca_spaz_as");
-  setup.excelExample = QStringLiteral("es_ca_spaz_ex");
-  setup.prepareOutputs = true;
-  setup.resizable = false;
-  setup.endsProgram = false;
-  setup.commaBecomesPoint = false;
-  return setup;
+  return {
+      .objectName = QStringLiteral("ca_spaz"),
+      .caption = QStringLiteral("Calcolo Parametri Spaziali"),
+      .heading = {QStringLiteral("Calcolo Parametri Spaziali")},
+      .asciiExample = QStringLiteral("es_ca_spaz_as"),
+      .excelExample = QStringLiteral("es_ca_spaz_ex"),
+  };
 }
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
