@@ -12,6 +12,7 @@
 
 #include <deque>
 
+#include "../../common/qt_find.hpp"
 #include "shell/ui/tool_window.hpp"
 
 namespace prisk::testing {
@@ -30,12 +31,6 @@ struct Dialogs {
   ~Dialogs() { ToolWindow::setFileDialogProvider({}); }
 };
 
-template <typename T>
-T* Find(QWidget* w, const QString& name) {
-  T* c = w->findChild<T*>(name);
-  if (c == nullptr) qFatal("no control %s", qPrintable(name));
-  return c;
-}
 inline QPushButton* Button(QWidget* w, const QString& n) { return Find<QPushButton>(w, n); }
 inline QLineEdit* Box(QWidget* w, const QString& n) { return Find<QLineEdit>(w, n); }
 inline QLabel* Label(QWidget* w, const QString& n) { return Find<QLabel>(w, n); }

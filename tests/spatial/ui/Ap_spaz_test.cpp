@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 
+#include "../../common/qt_find.hpp"
 #include "datafiles/formatting.hpp"
 #include "shell/messages.hpp"
 #include "spatial/ui/Ap_spaz.hpp"
@@ -20,12 +21,7 @@ using namespace prisk;
 
 namespace {
 
-template <typename T>
-T* Find(QWidget* w, const QString& name) {
-  auto* child = w->findChild<T*>(name);
-  if (child == nullptr) qFatal("no %s in %s", qPrintable(name), qPrintable(w->objectName()));
-  return child;
-}
+using prisk::testing::Find;
 
 const char kSeven[] =
     "Partenza:     GRS80\r\n 6378137 \r\n 0,00335281068118232 \r\nArrivo:       Clarke_1880 (Fr)    \r\n"

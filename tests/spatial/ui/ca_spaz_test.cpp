@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 
+#include "../../common/qt_find.hpp"
 #include "datafiles/formatting.hpp"
 #include "shell/messages.hpp"
 #include "spatial/ui/ca_spaz.hpp"
@@ -23,12 +24,7 @@ using namespace prisk;
 
 namespace {
 
-template <typename T>
-T* Find(QWidget* w, const QString& name) {
-  auto* child = w->findChild<T*>(name);
-  if (child == nullptr) qFatal("no %s in %s", qPrintable(name), qPrintable(w->objectName()));
-  return child;
-}
+using prisk::testing::Find;
 
 // Four double points over Italy moved by a few metres; E is a check point.
 const char kData[] =
