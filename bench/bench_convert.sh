@@ -7,11 +7,13 @@
 #   prisk3k-cli convert   the whole chain (read, project, grids, geoid, write);
 #   cs2cs                 PROJ, UTM 32 -> geographic only (less work);
 #   awk                   reading each line and printing three fields (the floor).
-# Each command runs five times (BENCH_RUNS): the run with the best wall time
-# (measured to the microsecond) is kept, with its CPU time (user + system, to
-# the 10 ms of /usr/bin/time) and max RSS. On a shared or virtual machine the
+# Each command runs five times (BENCH_RUNS), started straight from this
+# shell: the run with the best wall time (measured to the microsecond) is
+# kept, with its CPU time (user + system, to the millisecond); one more run
+# under GNU time gives the peak memory. On a shared or virtual machine the
 # same binary's time moves from run to run: the best of several runs is the
-# figure least disturbed by other work.
+# figure least disturbed by other work. The prepared files are flushed to
+# disk before the runs, so that no program waits for their write-back.
 #
 # Usage: bench/bench_convert.sh [path/to/prisk3k-cli]
 #   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files)
@@ -57,39 +59,62 @@ make_points() {  # n -> geographic file, then UTM 32 data file and cs2cs input
   awk '{ print $3, $2, $4 }' "$work/data_$n.txt" > "$work/cs2cs_$n.txt"
 }
 
-# Best of BENCH_RUNS by wall time: prints "wall_s cpu_s maxrss_kB" (cpu = user + system).
+# measure IN OUT command...: runs the command BENCH_RUNS times with standard
+# input from IN and output to OUT, straight from this shell (no wrapper
+# process, whose own start would weigh on every figure alike). Prints
+# "wall_s cpu_s maxrss_kB": the best wall time, the CPU time (user + system,
+# from the shell's children times) of that run, and the peak memory of one
+# more run under GNU time.
 measure() {
-  local best="" cpu="" rss="" t u s m t0 t1
+  local in=$1 out=$2; shift 2
+  local best="" cpu="" t0 t1 t c0 c1 c
   for _ in $(seq "${BENCH_RUNS:-5}"); do
+    children_cpu > "$work/cpu0.txt"
     t0=$EPOCHREALTIME
-    /usr/bin/time -f "%U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    "$@" < "$in" > "$out" 2>/dev/null
     t1=$EPOCHREALTIME
-    read -r u s m < "$work/time.txt"
+    children_cpu > "$work/cpu1.txt"
+    c0=$(cat "$work/cpu0.txt")
+    c1=$(cat "$work/cpu1.txt")
     t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+    c=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best=$t
-      cpu=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
-      rss=$m
+      cpu=$c
     fi
   done
-  echo "$best $cpu $rss"
+  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" < "$in" > "$out" 2>/dev/null
+  echo "$best $cpu $(tail -n 1 "$work/time.txt")"
+}
+
+# User + system seconds of the children this shell has waited for (the
+# builtin runs in this shell: its output goes through a file, not a subshell).
+children_cpu() {
+  times > "$work/times.txt"
+  awk 'NR == 2 { s = 0
+    for (i = 1; i <= NF; i++) { split($i, q, "m"); s += q[1] * 60 + q[2] }
+    printf "%.3f", s }' "$work/times.txt"
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 # cs2cs's own start-up (PROJ database, no point): part of its time at every size.
-read -r start start_cpu _ < <(measure sh -c "cs2cs +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
-  +proj=longlat +ellps=GRS80 < /dev/null > /dev/null")
+read -r start start_cpu _ < <(measure /dev/null /dev/null cs2cs +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
+  +proj=longlat +ellps=GRS80)
 echo "cs2cs start-up without points: ${start} s wall (${start_cpu} s cpu)"
 printf '| Points | ours wall (cpu) | cs2cs wall (cpu) | awk wall (cpu) | cs2cs / ours wall (cpu) | ours / awk wall (cpu) | max RSS ours / cs2cs / awk |\n'
 printf '|---|---|---|---|---|---|---|\n'
 for n in 50000 1000000; do
   make_points "$n"
-  read -r ours ours_cpu ours_rss < <(measure "$cli" convert --kind ascii --decimal-separator . --grid "$grid" \
-    --from ETRF89 --from-coords plane --from-zone 1 --to ROMA40 --to-coords geo --heights \
-    "$work/data_$n.txt" "$work/out_$n.txt")
-  read -r proj proj_cpu proj_rss < <(measure sh -c "cs2cs -f %.9f +proj=utm +zone=32 +ellps=GRS80 +units=m +to \
-    +proj=longlat +ellps=GRS80 < '$work/cs2cs_$n.txt' > '$work/proj_$n.txt'")
-  read -r floor floor_cpu floor_rss < <(measure sh -c "awk '{ print \$1, \$2, \$3 }' '$work/data_$n.txt' > '$work/awk_$n.txt'")
+  # The prepared files go to disk first: otherwise the first program that
+  # commits a file (ours, with fsync) would wait for their write-back too.
+  sync
+  read -r ours ours_cpu ours_rss < <(measure /dev/null /dev/null "$cli" convert --kind ascii \
+    --decimal-separator . --grid "$grid" --from ETRF89 --from-coords plane --from-zone 1 \
+    --to ROMA40 --to-coords geo --heights "$work/data_$n.txt" "$work/out_$n.txt")
+  read -r proj proj_cpu proj_rss < <(measure "$work/cs2cs_$n.txt" "$work/proj_$n.txt" cs2cs -f %.9f \
+    +proj=utm +zone=32 +ellps=GRS80 +units=m +to +proj=longlat +ellps=GRS80)
+  read -r floor floor_cpu floor_rss < <(measure /dev/null "$work/awk_$n.txt" awk '{ print $1, $2, $3 }' \
+    "$work/data_$n.txt")
   awk -v n="$n" -v o="$ours" -v p="$proj" -v a="$floor" -v oc="$ours_cpu" -v pc="$proj_cpu" -v ac="$floor_cpu" \
     -v ro="$ours_rss" -v rp="$proj_rss" -v ra="$floor_rss" '
     function ratio(x, y) { return x / (y > 0 ? y : 0.01) }

@@ -40,7 +40,9 @@ const std::string kConvertUsage =
                 "Converts every point of DATA (plain text or workbook: identifier, two\n"
                 "coordinates and, with --heights, the height) and writes RESULTS of the\n"
                 "same kind. No limit on the number of points.\n") +
-    kSelectionHelp;
+    kSelectionHelp +
+    "  --threads N             converting threads (default: one per processor;\n"
+    "                          the results are the same for any N)\n";
 
 const std::string kPointUsage =
     std::string("Usage: prisk3k-cli point --from SYSTEM --from-coords geo|plane [--from-zone Z]\n"
@@ -53,6 +55,8 @@ const std::string kPointUsage =
 
 const std::vector<std::string> kValueOptions{"grid", "from", "from-coords", "from-zone",
                                              "to",   "to-coords", "to-zone"};
+const std::vector<std::string> kConvertValueOptions{"grid", "from",      "from-coords", "from-zone",
+                                                    "to",   "to-coords", "to-zone",     "threads"};
 
 std::optional<int> SystemIndex(const std::string& name) {
   for (const ListItem& item : SystemItems()) {
@@ -132,7 +136,7 @@ bool LoadGrid(const ArgParser& p, GridPortion& grid, MessageSink& sink) {
 }
 
 int RunConvert(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser(kValueOptions, {"heights"});
+  ArgParser parser(kConvertValueOptions, {"heights"});
   if (!parser.Parse(args)) return UsageError(kConvertUsage, parser.error());
   if (parser.positional().size() != 2) return UsageError(kConvertUsage, "DATA and RESULTS expected");
   BatchRequest request;
@@ -146,6 +150,13 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
   request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = 0;
+  if (auto threads = parser.Value("threads")) {
+    const std::string& t = *threads;
+    if (t.empty() || t.size() > 2 || t.find_first_not_of("0123456789") != std::string::npos || std::stoi(t) < 1) {
+      return UsageError(kConvertUsage, "--threads takes a number from 1 to 99");
+    }
+    request.threads = static_cast<unsigned>(std::stoi(t));
+  }
   return RunBatch(request, sink).completed ? kExitOk : kExitMessage;
 }
 

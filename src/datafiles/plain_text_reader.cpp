@@ -21,7 +21,7 @@
 namespace prisk {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 1 << 18;
 // Slack after the data of the read buffer: the number reader may load eight
 // bytes from any position of a line.
 constexpr std::size_t kBufferSlack = 8;

@@ -12,7 +12,7 @@
 namespace prisk {
 namespace {
 
-constexpr std::size_t kWriteBackChunk = std::size_t{8} << 20;
+constexpr std::size_t kWriteBackChunk = std::size_t{1} << 19;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "datafiles/plain_text_reader.hpp"
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
+#include "gridconv/conversion_pipeline.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/results_writer.hpp"
 
@@ -101,27 +102,28 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
     if (!writer) sink.Show(FileErrorMessage(FileAction::Create, request.resultsPath, error));
     return writer != nullptr;
   };
-  auto convertAndWrite = [&](const PointRecord& point, long number, long total) {
-    const PointResult r = ConvertPoint(s, grid, point.values[0], point.values[1], point.values[2]);
-    if (r.outOfGrid) ++summary.outOfGrid;
-    writer->WritePoint(point, r);
-    if (progress) progress(number, total);
-  };
 
   if (ascii && request.capacity == 0) {
-    // No capacity: stream the points through, writing as they come.
+    // No capacity: stream the points through, chunk by chunk.
     PlainTextPointReader reader(request.dataPath, pointLayout, sink);
     if (!reader.ok()) return summary;
     if (!openWriter()) return summary;
-    PointRecord point;
-    long n = 0;
-    while (reader.Next(point)) convertAndWrite(point, ++n, 0);
+    ConversionPipeline pipeline(s, grid, *writer, request.threads, progress, 0);
+    for (;;) {
+      std::vector<PointRecord>& records = pipeline.NextRecords();
+      std::size_t n = 0;
+      while (n < records.size() && reader.Next(records[n])) ++n;
+      if (n > 0) pipeline.SubmitRecords(n);
+      if (n < records.size()) break;
+    }
     if (reader.failed()) return summary;
-    if (n == 0) {
+    pipeline.Finish();
+    if (pipeline.pointsWritten() == 0) {
       NoPoints(sink);
       return summary;
     }
-    summary.points = n;
+    summary.points = pipeline.pointsWritten();
+    summary.outOfGrid = pipeline.outOfGrid();
   } else {
     std::vector<PointRecord> points;
     const ReadStatus status =
@@ -134,9 +136,11 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
       return summary;
     }
     if (!openWriter()) return summary;
-    const long total = static_cast<long>(points.size());
-    for (long i = 0; i < total; ++i) convertAndWrite(points[static_cast<std::size_t>(i)], i + 1, total);
-    summary.points = total;
+    ConversionPipeline pipeline(s, grid, *writer, request.threads, progress, static_cast<long>(points.size()));
+    pipeline.Submit(points.data(), points.size());
+    pipeline.Finish();
+    summary.points = pipeline.pointsWritten();
+    summary.outOfGrid = pipeline.outOfGrid();
   }
 
   std::string error;

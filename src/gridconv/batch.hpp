@@ -27,6 +27,9 @@ struct BatchRequest {
   // Most points accepted; past it CapacityMessage and nothing is written.
   // 0: no limit, and plain-text points stream through with flat memory.
   std::size_t capacity = kConversionCapacity;
+  // Threads that convert: 0 for one per processor, 1 for the calling thread
+  // only. The results are the same either way.
+  unsigned threads = 0;
 };
 
 struct BatchSummary {

@@ -1,5 +1,6 @@
 #include "gridconv/grid_portion.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -196,13 +197,20 @@ bool LoadGridPortionFile(const std::string& path, GridPortion& portion, MessageS
   // A grid portion file holds a few hundred numbers: only its head is read,
   // so that a huge file picked by mistake cannot exhaust the memory. Fields
   // running past it end the reading before the end mark.
-  std::string content(kMaxGridFileBytes, '\0');
-  file.read(content.data(), static_cast<std::streamsize>(content.size()));
+  // It is read piece by piece: a file of a few kilobytes takes a few
+  // kilobytes of memory.
+  std::string content;
+  char piece[16384];
+  while (content.size() < kMaxGridFileBytes) {
+    const std::size_t want = std::min(sizeof piece, kMaxGridFileBytes - content.size());
+    file.read(piece, static_cast<std::streamsize>(want));
+    content.append(piece, static_cast<std::size_t>(file.gcount()));
+    if (!file) break;
+  }
   if (file.bad()) {
     sink.Error({path, std::strerror(errno)}, "Errore");
     return false;
   }
-  content.resize(static_cast<std::size_t>(file.gcount()));
   return ParsePortion(content, path, portion, sink);
 }
 

@@ -12,6 +12,7 @@
 #include "datafiles/text_encoding.hpp"
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
+#include "gridconv/line_buffer.hpp"
 
 namespace prisk {
 namespace {
@@ -42,43 +43,6 @@ Columns ColumnsFor(bool heights) {
   if (heights) return Columns{12, 25, 38, 48, 61, 74, 84};
   return Columns{12, 25, 0, 38, 51, 0, 64};
 }
-
-// The characters of results lines before they are written: appends without
-// the general machinery of std::string (a short value or a run of blanks is
-// written in place, with fixed-size stores into spare room).
-class LineBuffer {
- public:
-  std::size_t size() const { return size_; }
-  std::string_view view() const { return {data_.data(), size_}; }
-  void clear() { size_ = 0; }
-  char* data() { return data_.data(); }
-  // Makes room for n more characters (and some to spare) after the end.
-  void Reserve(std::size_t n) {
-    if (size_ + n + kSpare > data_.size()) data_.resize(std::max(data_.size() * 2, size_ + n + kSpare));
-  }
-  // Where the next n characters go; there is room for them and some to spare.
-  char* Room(std::size_t n) {
-    Reserve(n);
-    return data_.data() + size_;
-  }
-  // Takes the n characters written at Room().
-  void Take(std::size_t n) { size_ += n; }
-  // The characters written in the reserved room end at n.
-  void SetSize(std::size_t n) { size_ = n; }
-  void Append(std::string_view s) {
-    std::memcpy(Room(s.size()), s.data(), s.size());
-    size_ += s.size();
-  }
-  void Append(char c) {
-    *Room(1) = c;
-    ++size_;
-  }
-
- private:
-  static constexpr std::size_t kSpare = 64;
-  std::vector<char> data_;
-  std::size_t size_ = 0;
-};
 
 // n blanks at d, written sixteen at a time (up to 15 more may be stored
 // after them, in room the caller has).
@@ -287,12 +251,20 @@ class TextResults : public ResultsWriter {
   // CR LF; the writer ends each block with the last line's CR LF, so the
   // bytes are those of one WriteLine per line, in far fewer calls.
   void WritePoint(const PointRecord& input, const PointResult& result) override {
-    if (block_.size() > 0) block_.Append("\r\n");
-    BuildPointLines(layout_, input, result, sep_, block_, [](LineBuffer& out) {
+    AppendPointText(input, result, block_);
+    if (block_.size() >= kBlock) Flush();
+  }
+  bool BuildsText() const override { return true; }
+  void AppendPointText(const PointRecord& input, const PointResult& result, LineBuffer& block) const override {
+    if (block.size() > 0) block.Append("\r\n");
+    BuildPointLines(layout_, input, result, sep_, block, [](LineBuffer& out) {
       out.Append("\r\n");
       return out.size();
     });
-    if (block_.size() >= kBlock) Flush();
+  }
+  void WriteText(const LineBuffer& block) override {
+    Flush();
+    if (block.size() > 0) file_.WriteLine(block.view());
   }
   bool Finish(std::string& error) override {
     Flush();

@@ -8,6 +8,7 @@
 
 #include "datafiles/plain_text_reader.hpp"
 #include "gridconv/grid_portion.hpp"
+#include "gridconv/line_buffer.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/selection.hpp"
 
@@ -43,6 +44,17 @@ class ResultsWriter {
  public:
   virtual ~ResultsWriter() = default;
   virtual void WritePoint(const PointRecord& input, const PointResult& result) = 0;
+  // A plain-text writer lets the text of points be built apart from the
+  // file, by any thread (AppendPointText is const and touches only block),
+  // and written later, block after block in the points' order (WriteText).
+  // The file then holds the same bytes as WritePoint point after point.
+  virtual bool BuildsText() const { return false; }
+  // Appends the line(s) of one point to block; points in one block are
+  // joined by line ends, the block ends without one.
+  virtual void AppendPointText(const PointRecord& /*input*/, const PointResult& /*result*/,
+                               LineBuffer& /*block*/) const {}
+  // Writes a block built by AppendPointText after the points written so far.
+  virtual void WriteText(const LineBuffer& /*block*/) {}
   // Saves the file; false with error on failure (nothing then left under the path).
   virtual bool Finish(std::string& error) = 0;
 };

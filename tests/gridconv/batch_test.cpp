@@ -204,6 +204,61 @@ TEST_F(BatchTest, LongFileWithEveryKindOfLineEnd) {
   }
 }
 
+TEST_F(BatchTest, ThreadsWriteTheSameFileAsOneThread) {
+  // Several chunks of points (the last one short), points in and out of the
+  // grid, long identifiers breaking lines, faulty lines reported in order.
+  const std::string data = Out("molti.txt");
+  const int n = 3 * 2048 + 123;
+  {
+    std::ofstream f(data, std::ios::binary);
+    for (int i = 1; i <= n; ++i) {
+      if (i % 997 == 0) f << "GUASTO" << i << " 44.06\r\n";
+      const bool out = i % 13 == 0;
+      f << (i % 101 == 0 ? "IDENTIFICATIVO_LUNGO_" : "P") << i << ' ' << (out ? "44.003" : "44.0")
+        << 6000 + i % 3000 << ' ' << "11.0" << 6000 + (i * 7) % 3000 << ' ' << i % 500 << ".25\r\n";
+    }
+  }
+  struct Run {
+    const char* name;
+    std::size_t capacity;  // 0: streaming
+    unsigned threads;
+  };
+  const Run runs[] = {{"one thread", 0, 1}, {"streaming, two", 0, 2}, {"streaming, five", 0, 5},
+                      {"window, three", 50000, 3}};
+  std::string first;
+  std::vector<std::vector<std::string>> firstMessages;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    RecordingSink sink;
+    BatchRequest request = Request(kToRomaPlaneWithHeights, data, Out("r.txt"));
+    request.capacity = run.capacity;
+    request.threads = run.threads;
+    long calls = 0;
+    bool inOrder = true;
+    const BatchSummary summary = RunBatch(request, sink, [&](long done, long total) {
+      inOrder = inOrder && done == calls + 1 && total == (run.capacity == 0 ? 0 : n);
+      ++calls;
+    });
+    ASSERT_TRUE(summary.completed);
+    EXPECT_EQ(summary.points, n);
+    EXPECT_EQ(summary.outOfGrid, n / 13);
+    EXPECT_EQ(calls, n);
+    EXPECT_TRUE(inOrder);
+    std::vector<std::vector<std::string>> messages;
+    for (const Message& m : sink.messages) messages.push_back(m.lines);
+    const std::string text = ReadAll(Out("r.txt"));
+    if (first.empty()) {
+      first = text;
+      firstMessages = messages;
+      ASSERT_EQ(messages.size(), 7u);  // six faulty lines, then the summary
+      EXPECT_EQ(messages[0][1], "ALLA RIGA:     997    DEL FILE DI INPUT");
+    } else {
+      EXPECT_TRUE(text == first) << "the results file differs from the one-thread run";
+      EXPECT_EQ(messages, firstMessages);
+    }
+  }
+}
+
 TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
   const std::string data = kData + "/punti_etrf89_geo.txt";
   const std::string comments = Out("solo_commenti.txt");

@@ -1,0 +1,211 @@
+#include "gridconv/conversion_pipeline.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace prisk {
+namespace {
+
+// At most this many converting threads, whatever the processor count.
+constexpr unsigned kMostThreads = 8;
+
+// Bytes of a usual results line (up to a height and a zone, with its line end).
+constexpr std::size_t kUsualLineBytes = 96;
+
+unsigned ThreadCount(unsigned requested) {
+  if (requested != 0) return std::min(requested, kMostThreads);
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors, 1U, kMostThreads);
+}
+
+}  // namespace
+
+ConversionPipeline::ConversionPipeline(const ConversionSelection& selection, const GridPortion& grid,
+                                       ResultsWriter& writer, unsigned threads, Progress progress, long total)
+    : selection_(selection),
+      grid_(grid),
+      writer_(writer),
+      text_(writer.BuildsText()),
+      threadCount_(ThreadCount(threads)),
+      progress_(std::move(progress)),
+      total_(total),
+      // One chunk per thread being converted, one being filled and one
+      // being written.
+      ring_(threadCount_ > 1 ? threadCount_ + 2 : 1) {}
+
+ConversionPipeline::~ConversionPipeline() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+ConversionPipeline::Chunk& ConversionPipeline::FreeChunk() {
+  const long ring = static_cast<long>(ring_.size());
+  if (workers_.empty()) {
+    if (submitted_ - writtenChunks_ == ring) {
+      Write(Oldest());
+      Retire(Oldest());
+    }
+  } else {
+    std::unique_lock lock(mutex_);
+    while (submitted_ - writtenChunks_ == ring) Help(lock);
+  }
+  return ring_[static_cast<std::size_t>(submitted_ % ring)];
+}
+
+std::vector<PointRecord>& ConversionPipeline::NextRecords() {
+  Chunk& chunk = FreeChunk();
+  chunk.records.resize(kChunkPoints);
+  return chunk.records;
+}
+
+void ConversionPipeline::SubmitRecords(std::size_t count) {
+  Chunk& chunk = FreeChunk();  // the one NextRecords gave: nothing was submitted since
+  chunk.points = chunk.records.data();
+  chunk.count = std::min(count, chunk.records.size());
+  Enqueue(chunk);
+}
+
+void ConversionPipeline::Submit(const PointRecord* points, std::size_t count) {
+  while (count > 0) {
+    Chunk& chunk = FreeChunk();
+    chunk.points = points;
+    chunk.count = std::min(count, kChunkPoints);
+    points += chunk.count;
+    count -= chunk.count;
+    Enqueue(chunk);
+  }
+}
+
+void ConversionPipeline::Enqueue(Chunk& chunk) {
+  if (workers_.empty() && threadCount_ > 1 && chunk.count == kChunkPoints) StartWorkers();
+  if (workers_.empty()) {
+    Convert(chunk);
+    chunk.done = true;
+    ++submitted_;
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    chunk.done = false;
+    if (queueHead_ == queue_.size()) {
+      queue_.clear();
+      queueHead_ = 0;
+    }
+    queue_.push_back(&chunk);
+    ++submitted_;
+  }
+  workReady_.notify_one();
+}
+
+void ConversionPipeline::StartWorkers() {
+  try {
+    // The calling thread converts too, while it waits for a free chunk.
+    workers_.reserve(threadCount_ - 1);
+    for (unsigned i = 1; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started share the work, or the
+    // calling thread converts alone.
+  }
+  if (workers_.empty()) threadCount_ = 1;
+}
+
+void ConversionPipeline::Convert(Chunk& chunk) const {
+  chunk.outOfGrid = 0;
+  chunk.text.clear();
+  chunk.results.clear();
+  // Room for the usual line of each point at once: no copying as it grows.
+  if (text_) chunk.text.Reserve(chunk.count * kUsualLineBytes);
+  for (std::size_t i = 0; i < chunk.count; ++i) {
+    const PointRecord& p = chunk.points[i];
+    PointResult r = ConvertPoint(selection_, grid_, p.values[0], p.values[1], p.values[2]);
+    if (r.outOfGrid) ++chunk.outOfGrid;
+    if (text_) {
+      writer_.AppendPointText(p, r, chunk.text);
+    } else {
+      chunk.results.push_back(std::move(r));
+    }
+  }
+}
+
+void ConversionPipeline::Write(Chunk& chunk) {
+  if (text_) {
+    writer_.WriteText(chunk.text);
+  } else {
+    for (std::size_t i = 0; i < chunk.count; ++i) writer_.WritePoint(chunk.points[i], chunk.results[i]);
+  }
+  outOfGrid_ += chunk.outOfGrid;
+  if (progress_) {
+    for (std::size_t i = 0; i < chunk.count; ++i) progress_(written_ + 1 + static_cast<long>(i), total_);
+  }
+  written_ += static_cast<long>(chunk.count);
+}
+
+void ConversionPipeline::Retire(Chunk& chunk) {
+  chunk.done = false;
+  ++writtenChunks_;
+}
+
+void ConversionPipeline::WriteDone(std::unique_lock<std::mutex>& lock) {
+  while (!writing_ && !stopping_ && Oldest().done) {
+    writing_ = true;
+    Chunk& chunk = Oldest();
+    lock.unlock();
+    // The writer and the point counters belong to the writing thread alone
+    // until writing_ is cleared.
+    Write(chunk);
+    lock.lock();
+    Retire(chunk);
+    writing_ = false;
+    changed_.notify_all();
+  }
+}
+
+void ConversionPipeline::Help(std::unique_lock<std::mutex>& lock) {
+  if (queueHead_ < queue_.size()) {
+    Chunk& chunk = *queue_[queueHead_++];
+    lock.unlock();
+    Convert(chunk);
+    lock.lock();
+    chunk.done = true;
+    WriteDone(lock);
+    return;
+  }
+  if (!writing_ && Oldest().done) {
+    WriteDone(lock);
+    return;
+  }
+  changed_.wait(lock);
+}
+
+void ConversionPipeline::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    workReady_.wait(lock, [this] { return stopping_ || queueHead_ < queue_.size(); });
+    if (stopping_) return;
+    Chunk& chunk = *queue_[queueHead_++];
+    lock.unlock();
+    Convert(chunk);
+    lock.lock();
+    chunk.done = true;
+    if (!progress_) WriteDone(lock);
+    changed_.notify_all();
+  }
+}
+
+void ConversionPipeline::Finish() {
+  if (workers_.empty()) {
+    while (writtenChunks_ < submitted_) {
+      Write(Oldest());
+      Retire(Oldest());
+    }
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  while (writtenChunks_ < submitted_) Help(lock);
+}
+
+}  // namespace prisk

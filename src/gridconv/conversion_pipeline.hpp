@@ -1,0 +1,111 @@
+#pragma once
+// Converting a batch of points on several threads: points are handed over in
+// chunks, converted (and, for plain text, their results lines built) by
+// worker threads, and written in the points' order, so the results file is
+// the same byte for byte as one written point after point. A bounded ring of
+// chunks keeps memory flat however many points stream through.
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "datafiles/plain_text_reader.hpp"
+#include "gridconv/grid_portion.hpp"
+#include "gridconv/line_buffer.hpp"
+#include "gridconv/point_conversion.hpp"
+#include "gridconv/results_writer.hpp"
+#include "gridconv/selection.hpp"
+
+namespace prisk {
+
+class ConversionPipeline {
+ public:
+  // Points per chunk: enough work to make the hand-over negligible, few
+  // enough that a small file still spreads over the threads.
+  static constexpr std::size_t kChunkPoints = 2048;
+
+  // Called on the calling thread for each point written: its number (1..)
+  // and total (as given to the constructor; 0 when not known).
+  using Progress = std::function<void(long done, long total)>;
+
+  // threads: 0 for one per processor, 1 to convert on the calling thread
+  // only. Threads start with the first full chunk, so a small batch never
+  // starts any. Without progress, whichever thread finishes the oldest chunk
+  // writes it (the writer is used by one thread at a time, in order); with
+  // progress, the calling thread writes, as the callback may touch windows.
+  ConversionPipeline(const ConversionSelection& selection, const GridPortion& grid, ResultsWriter& writer,
+                     unsigned threads, Progress progress = {}, long total = 0);
+  // Stops the workers (chunks not yet written are dropped).
+  ~ConversionPipeline();
+  ConversionPipeline(const ConversionPipeline&) = delete;
+  ConversionPipeline& operator=(const ConversionPipeline&) = delete;
+
+  // Records of the next chunk, kChunkPoints of them, to be overwritten in
+  // place by a reader (their storage is reused from chunk to chunk); then
+  // SubmitRecords(n) converts the first n.
+  std::vector<PointRecord>& NextRecords();
+  void SubmitRecords(std::size_t count);
+  // Converts points held by the caller; they must stay until Finish().
+  void Submit(const PointRecord* points, std::size_t count);
+  // Writes every chunk submitted and not yet written.
+  void Finish();
+
+  long pointsWritten() const { return written_; }
+  long outOfGrid() const { return outOfGrid_; }
+
+ private:
+  struct Chunk {
+    std::vector<PointRecord> records;  // storage for NextRecords
+    const PointRecord* points = nullptr;
+    std::size_t count = 0;
+    std::vector<PointResult> results;  // writers that take points one by one
+    LineBuffer text;                   // writers that take text blocks
+    long outOfGrid = 0;
+    bool done = false;  // converted, waiting to be written (guarded by mutex_)
+  };
+
+  Chunk& Oldest() { return ring_[static_cast<std::size_t>(writtenChunks_ % static_cast<long>(ring_.size()))]; }
+  Chunk& FreeChunk();
+  void Enqueue(Chunk& chunk);
+  void Convert(Chunk& chunk) const;
+  // Hands a converted chunk to the writer and counts its points.
+  void Write(Chunk& chunk);
+  // After Write (with the lock held while workers run): frees the chunk's place.
+  void Retire(Chunk& chunk);
+  // With the lock held: converts a queued chunk, or writes the oldest chunk
+  // when it is done and this thread may, or else waits for either.
+  void Help(std::unique_lock<std::mutex>& lock);
+  // With the lock held, after a chunk is done: writes the done chunks at the
+  // head of the ring unless another thread is writing.
+  void WriteDone(std::unique_lock<std::mutex>& lock);
+  void StartWorkers();
+  void Work();
+
+  const ConversionSelection selection_;
+  const GridPortion& grid_;
+  ResultsWriter& writer_;
+  const bool text_;
+  unsigned threadCount_;
+  Progress progress_;
+  const long total_;
+
+  std::vector<Chunk> ring_;
+  long submitted_ = 0;  // chunks handed over (calling thread only)
+  // Guarded by mutex_ while workers run.
+  long writtenChunks_ = 0;
+  long written_ = 0;  // points written
+  long outOfGrid_ = 0;
+  bool writing_ = false;  // a thread is writing the oldest chunk
+
+  std::mutex mutex_;
+  std::condition_variable workReady_, changed_;
+  std::vector<Chunk*> queue_;  // chunks waiting for a worker, oldest first
+  std::size_t queueHead_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace prisk
