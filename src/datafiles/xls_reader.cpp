@@ -3,31 +3,33 @@
 // and then answers each cell by row and column. Formula cells, which
 // libfreexl leaves empty, give their stored results (xls_formulas.hpp).
 
-#include <freexl.h>
-
 #include <string>
 
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
+#include "datafiles/workbook_libraries.hpp"
 #include "datafiles/xls_formulas.hpp"
 
 namespace prisk {
 namespace {
 
+// The library, loaded by OpenXlsWorkbook before anything else is read.
+const FreexlLibrary& Freexl() { return *LoadFreexlLibrary(); }
+
 class XlsReader : public WorkbookReader {
  public:
   explicit XlsReader(const void* handle) : handle_(handle) {}
-  ~XlsReader() override { freexl_close(handle_); }
+  ~XlsReader() override { Freexl().freexl_close(handle_); }
   XlsReader(const XlsReader&) = delete;
   XlsReader& operator=(const XlsReader&) = delete;
 
   bool SelectFirstSheet() {
     unsigned int sheets = 0;
-    if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
+    if (Freexl().freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0) {
       return false;
     }
-    if (freexl_select_active_worksheet(handle_, 0) != FREEXL_OK) return false;
-    return freexl_worksheet_dimensions(handle_, &rows_, &columns_) == FREEXL_OK;
+    if (Freexl().freexl_select_active_worksheet(handle_, 0) != FREEXL_OK) return false;
+    return Freexl().freexl_worksheet_dimensions(handle_, &rows_, &columns_) == FREEXL_OK;
   }
 
   XlsFormulaResults formulas;
@@ -57,7 +59,7 @@ class XlsReader : public WorkbookReader {
       return v;
     }
     FreeXL_CellValue cell;
-    if (freexl_get_cell_value(handle_, static_cast<unsigned>(row - 1),
+    if (Freexl().freexl_get_cell_value(handle_, static_cast<unsigned>(row - 1),
                               static_cast<unsigned short>(column - 1), &cell) != FREEXL_OK) {
       return v;
     }
@@ -92,15 +94,20 @@ class XlsReader : public WorkbookReader {
 }  // namespace
 
 std::unique_ptr<WorkbookReader> OpenXlsWorkbook(const std::string& path, std::string& error) {
+  std::string missing;
+  if (LoadFreexlLibrary(&missing) == nullptr) {
+    error = WorkbookFailure(missing, path);
+    return nullptr;
+  }
   XlsFormulaResults formulas;
   if (!ReadXlsFormulaResults(path, formulas)) {
     error = WorkbookFailure(kDamagedWorkbook, path);
     return nullptr;
   }
   const void* handle = nullptr;
-  const int ret = freexl_open(path.c_str(), &handle);
+  const int ret = Freexl().freexl_open(path.c_str(), &handle);
   if (ret != FREEXL_OK) {
-    if (handle) freexl_close(handle);
+    if (handle) Freexl().freexl_close(handle);
     error = WorkbookFailure(kDamagedWorkbook, path);
     return nullptr;
   }

@@ -9,9 +9,6 @@
 // table, when there is one, is found the same way. Elements are recognised by
 // their local name, whatever their namespace prefix.
 
-#include <expat.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -23,6 +20,7 @@
 
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
+#include "datafiles/workbook_libraries.hpp"
 
 namespace prisk {
 namespace {
@@ -30,23 +28,27 @@ namespace {
 constexpr std::uint32_t kMaxRows = 1048576;
 constexpr std::uint32_t kMaxColumns = 16384;
 
+// The libraries, loaded by OpenXlsxWorkbook before anything else is read.
+const ZipLibrary& Zip() { return *LoadZipLibrary(); }
+const ExpatLibrary& Expat() { return *LoadExpatLibrary(); }
+
 // ---------------------------------------------------------------- zip + xml
 
 class ZipArchive {
  public:
   explicit ZipArchive(const std::string& path) {
     int err = 0;
-    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    zip_ = Zip().zip_open(path.c_str(), ZIP_RDONLY, &err);
   }
   ~ZipArchive() {
-    if (zip_) zip_discard(zip_);
+    if (zip_) Zip().zip_discard(zip_);
   }
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
   zip_t* get() const { return zip_; }
 
   bool Has(const std::string& name) const {
-    return zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
+    return Zip().zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
   }
 
  private:
@@ -88,34 +90,34 @@ class XmlHandler {
 // Streams one part of the archive through expat into the handler. False when
 // the part is missing, unreadable or not well-formed XML.
 bool ParsePart(const ZipArchive& zip, const std::string& name, XmlHandler& handler) {
-  zip_file_t* file = zip_fopen(zip.get(), name.c_str(), ZIP_FL_NOCASE);
+  zip_file_t* file = Zip().zip_fopen(zip.get(), name.c_str(), ZIP_FL_NOCASE);
   if (!file) return false;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetUserData(parser, &handler);
-  XML_SetElementHandler(
+  XML_Parser parser = Expat().XML_ParserCreate(nullptr);
+  Expat().XML_SetUserData(parser, &handler);
+  Expat().XML_SetElementHandler(
       parser,
       [](void* data, const XML_Char* n, const XML_Char** atts) {
         static_cast<XmlHandler*>(data)->Start(LocalName(n), atts);
       },
       [](void* data, const XML_Char* n) { static_cast<XmlHandler*>(data)->End(LocalName(n)); });
-  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
+  Expat().XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
     static_cast<XmlHandler*>(data)->Characters(std::string_view(s, static_cast<std::size_t>(len)));
   });
   bool ok = true;
   std::vector<char> buffer(1 << 16);
   while (ok) {
-    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+    const zip_int64_t got = Zip().zip_fread(file, buffer.data(), buffer.size());
     if (got < 0) {
       ok = false;
       break;
     }
     const bool last = got == 0;
-    if (XML_Parse(parser, buffer.data(), static_cast<int>(got), last) != XML_STATUS_OK) ok = false;
+    if (Expat().XML_Parse(parser, buffer.data(), static_cast<int>(got), last) != XML_STATUS_OK) ok = false;
     if (handler.failed) ok = false;
     if (last) break;
   }
-  XML_ParserFree(parser);
-  zip_fclose(file);
+  Expat().XML_ParserFree(parser);
+  Zip().zip_fclose(file);
   return ok && !handler.failed;
 }
 
@@ -495,6 +497,11 @@ bool ReadRels(const ZipArchive& zip, const std::string& part, std::vector<Relati
 }  // namespace
 
 std::unique_ptr<WorkbookReader> OpenXlsxWorkbook(const std::string& path, std::string& error) {
+  std::string missing;
+  if (LoadZipLibrary(&missing) == nullptr || LoadExpatLibrary(&missing) == nullptr) {
+    error = WorkbookFailure(missing, path);
+    return nullptr;
+  }
   ZipArchive zip(path);
   if (!zip.get()) {
     error = WorkbookFailure(kDamagedWorkbook, path);

@@ -9,13 +9,10 @@
 // "4512345,678" into the XML. Every call into the library therefore runs
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +25,7 @@
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
+#include "datafiles/workbook_libraries.hpp"
 
 namespace prisk {
 namespace {
@@ -35,6 +33,10 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr std::size_t kMaxTextChars = 32767;
+
+// The libraries, loaded by the writer's constructor before anything is written.
+const XlsxwriterLibrary& Xlsxwriter() { return *LoadXlsxwriterLibrary(); }
+const ZipLibrary& Zip() { return *LoadZipLibrary(); }
 
 // The thread runs with the "C" locale while the guard lives.
 class CLocaleGuard {
@@ -87,6 +89,11 @@ std::string EscapeForXml(std::string_view s) {
 class XlsxWriter : public WorkbookWriter {
  public:
   explicit XlsxWriter(std::string path) : path_(std::move(path)) {
+    std::string missing;
+    if (LoadXlsxwriterLibrary(&missing) == nullptr || LoadZipLibrary(&missing) == nullptr) {
+      Fail(missing);
+      return;
+    }
     const int fd = CreateTemporaryBeside(path_, temp_);
     if (fd < 0) {
       Fail(SystemReason(errno));
@@ -96,15 +103,15 @@ class XlsxWriter : public WorkbookWriter {
     CLocaleGuard c;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(temp_.c_str(), &options);
-    if (book_) sheet_ = workbook_add_worksheet(book_, "Foglio1");
+    book_ = Xlsxwriter().workbook_new_opt(temp_.c_str(), &options);
+    if (book_) sheet_ = Xlsxwriter().workbook_add_worksheet(book_, "Foglio1");
     if (!sheet_) Fail("");
   }
 
   ~XlsxWriter() override {
     if (book_) {
       // Never saved: free the workbook and its temporary files.
-      lxw_workbook_free(book_);
+      Xlsxwriter().lxw_workbook_free(book_);
     }
     if (!temp_.empty()) std::remove(temp_.c_str());
   }
@@ -118,7 +125,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(Xlsxwriter().worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr));
     Count(column);
   }
@@ -131,7 +138,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(Xlsxwriter().worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), value, nullptr));
     Count(column);
   }
@@ -143,11 +150,11 @@ class XlsxWriter : public WorkbookWriter {
       {
         CLocaleGuard c;
         errno = 0;
-        err = workbook_close(book_);
+        err = Xlsxwriter().workbook_close(book_);
       }
       book_ = nullptr;
       if (err != LXW_NO_ERROR) {
-        Fail(errno ? SystemReason(errno) : std::string(lxw_strerror(err)));
+        Fail(errno ? SystemReason(errno) : std::string(Xlsxwriter().lxw_strerror(err)));
       } else {
         CountRow();
         if (!Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
@@ -178,7 +185,7 @@ class XlsxWriter : public WorkbookWriter {
     failed_ = true;
   }
   void Check(lxw_error err) {
-    if (err != LXW_NO_ERROR) Fail(lxw_strerror(err));
+    if (err != LXW_NO_ERROR) Fail(Xlsxwriter().lxw_strerror(err));
   }
 
   // Checks the order of rows and the limits of the format before a cell.
@@ -212,18 +219,18 @@ class XlsxWriter : public WorkbookWriter {
   // The saved archive is consistent and its sheet holds every cell written.
   bool Verify() const {
     int err = 0;
-    zip_t* zip = zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* zip = Zip().zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!zip) return false;
     std::size_t found = 0;
     bool ok = false;
-    if (zip_file_t* f = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
+    if (zip_file_t* f = Zip().zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
       std::vector<char> buf(1 << 16);
       // "<c " opens a cell; the last two bytes of a block are carried over
       // so that a tag split between blocks is found too.
       std::size_t carried = 0;
       ok = true;
       while (true) {
-        const zip_int64_t got = zip_fread(f, buf.data() + carried, buf.size() - carried);
+        const zip_int64_t got = Zip().zip_fread(f, buf.data() + carried, buf.size() - carried);
         if (got < 0) ok = false;
         if (got <= 0) break;
         const char* p = buf.data();
@@ -240,9 +247,9 @@ class XlsxWriter : public WorkbookWriter {
         carried = static_cast<std::size_t>(end - p);
         std::memmove(buf.data(), p, carried);
       }
-      zip_fclose(f);
+      Zip().zip_fclose(f);
     }
-    zip_discard(zip);
+    Zip().zip_discard(zip);
     return ok && found == cells_;
   }
 
@@ -263,11 +270,12 @@ class XlsxWriter : public WorkbookWriter {
 // libxlsxwriter compresses every part of the archive through minizip at
 // zlib's default level 6, which is half of all the time spent writing a
 // large sheet, and offers no setting for it. This definition stands in for
-// minizip's (the program's own symbols come first when the shared libraries'
-// references are bound) and asks for level 1, the fastest: half the writing
-// time for a file about a fifth larger. Everything else is passed on
-// unchanged to minizip's function, found with dlsym(RTLD_NEXT). Where the
-// definition does not take effect the default level simply stays.
+// minizip's (the program exports it, and its own symbols come first when the
+// references of libxlsxwriter, loaded later, are bound) and asks for level 1,
+// the fastest: half the writing time for a file about a fifth larger.
+// Everything else is passed on unchanged to minizip's function, found from
+// libxlsxwriter's handle when it was loaded. Where the definition does not
+// take effect the default level simply stays.
 extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
                                        const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
                                        const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
@@ -278,7 +286,7 @@ extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const v
   using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned,
                        const char*, int, int, int, int, int, int, const char*, unsigned long,
                        unsigned long, unsigned long, int);
-  static const Open minizip = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+  const Open minizip = reinterpret_cast<Open>(prisk::MinizipOpenNewFileInZip());
   if (!minizip) return -104;  // ZIP_INTERNALERROR
   constexpr int kFastest = 1;
   return minizip(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
