@@ -24,11 +24,12 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 // Slack after the data of the read buffer: the number reader may load eight
 // bytes from any position of a line.
-constexpr std::size_t kBufferSlack = 8;
+constexpr std::size_t kBufferSlack = kLineSlack;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The first CR or LF in [p, end), or end.
+}  // namespace
+
 const char* FindLineEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
@@ -43,6 +44,8 @@ const char* FindLineEnd(const char* p, const char* end) {
   while (p < end && *p != '\r' && *p != '\n') ++p;
   return p;
 }
+
+namespace {
 
 // Appends the digits at s[i...] (before n) to significand, modulo 2^64 like
 // one digit at a time; returns how many there were. With kPadded, 8 bytes
@@ -89,9 +92,6 @@ inline std::uint64_t ZeroBytes(std::uint64_t v) {
   return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
 }
 
-std::string LineText(long lineNumber) {
-  return "ALLA RIGA:    " + NumberText(static_cast<double>(lineNumber)) + "    DEL FILE DI INPUT";
-}
 
 // The nearest integer, an exact half going to the even one (2.5 -> 2, 3.5 -> 4).
 double RoundHalfEven(double v) {
@@ -206,21 +206,34 @@ std::string FileBaseName(std::string_view path) {
   return std::string(name.substr(0, name.rfind('.')));
 }
 
+namespace {
+
+// Opens a data file for reading; -1 with errno's text in error (a folder
+// is refused: it would read as an error later).
+int OpenDataFile(const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int code = errno;
+  struct stat st {};
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    code = EISDIR;
+  }
+  if (fd < 0) error = std::strerror(code);
+  return fd;
+}
+
+}  // namespace
+
 PlainTextPointReader::PlainTextPointReader(const std::string& path, PointLayout layout,
                                            MessageSink& sink)
     : path_(path), layout_(layout), sink_(sink) {
   if (layout_.numericFields < 0) layout_.numericFields = 0;
   if (layout_.numericFields > kMaxNumericFields) layout_.numericFields = kMaxNumericFields;
-  fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = errno;
-  struct stat st {};
-  if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    error = EISDIR;
-  }
+  std::string error;
+  fd_ = OpenDataFile(path_, error);
   if (fd_ < 0) {
-    sink_.Show(FileErrorMessage(FileAction::Open, path_, std::strerror(error)));
+    sink_.Show(FileErrorMessage(FileAction::Open, path_, error));
     return;
   }
   buffer_.resize(kBufferSize + kBufferSlack);
@@ -292,14 +305,15 @@ bool PlainTextPointReader::NextLine(char*& begin, char*& end) {
   }
 }
 
-bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point) {
+LineKind ParsePointLine(const char* begin, const char* end, const PointLayout& layout, PointRecord& point,
+                        std::string_view& fault) {
   // Leading blanks (not tabs) go before the comment test: a tab before "/"
   // makes a data line. Then tabs count as blanks and commas as points: the
   // fields are the runs of characters between blanks and tabs.
   const char* p = begin;
   while (p < end && *p == ' ') ++p;
-  if (p == end) return false;
-  if (*p == '/' || *p == '\'') return false;  // a comment line
+  if (p == end) return LineKind::NoPoint;
+  if (*p == '/' || *p == '\'') return LineKind::NoPoint;  // a comment line
   const auto isSeparator = [](char c) { return c == ' ' || c == '\t'; };
   const auto skipSeparators = [&] {
     while (p < end && isSeparator(*p)) ++p;
@@ -311,7 +325,7 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
   };
 
   skipSeparators();
-  if (p == end) return false;
+  if (p == end) return LineKind::NoPoint;
   // The identifier eight bytes at a time (the read buffer has slack after
   // its data): the first blank or tab ends it; a comma before that turns
   // into a point.
@@ -331,13 +345,12 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
   }
   const std::string_view id(idStart, static_cast<std::size_t>(p - idStart));
   std::array<double, kMaxNumericFields> values{};
-  for (int f = 0; f < layout_.numericFields; ++f) {
+  for (int f = 0; f < layout.numericFields; ++f) {
     skipSeparators();
     if (p == end) {
-      const std::string_view first = layout_.missingFieldMessages[static_cast<std::size_t>(f)];
-      sink_.Information({first.empty() ? std::string("ERRORE NELLA LETTURA DELLE COORDINATE") : std::string(first),
-                         LineText(lineNumber_)});
-      return false;
+      const std::string_view first = layout.missingFieldMessages[static_cast<std::size_t>(f)];
+      fault = first.empty() ? std::string_view("ERRORE NELLA LETTURA DELLE COORDINATE") : first;
+      return LineKind::Faulty;
     }
     // The number ends before any separator: read it in place, then pass
     // over whatever else its field holds ("12abc" is 12).
@@ -348,14 +361,14 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     token();
   }
   int code = 0;
-  if (layout_.codeField) {
+  if (layout.codeField) {
     skipSeparators();
     const std::string_view field = token();
     const double rounded =
         field.empty() ? 0.0 : RoundHalfEven(ParseDecimal(field.data(), field.size(), true));
     if (!(rounded >= 0 && rounded <= 3)) {
-      sink_.Information({"ERRORE NELLA LETTURA DEI DATI", LineText(lineNumber_)});
-      return false;
+      fault = "ERRORE NELLA LETTURA DEI DATI";
+      return LineKind::Faulty;
     }
     code = static_cast<int>(rounded);
   }
@@ -370,8 +383,7 @@ bool PlainTextPointReader::ParseLine(char* begin, char* end, PointRecord& point)
     for (char& c : point.id) c = c == ',' ? '.' : c;
   point.values = values;
   point.code = code;
-  point.lineNumber = lineNumber_;
-  return true;
+  return LineKind::Point;
 }
 
 bool PlainTextPointReader::Next(PointRecord& point) {
@@ -380,16 +392,81 @@ bool PlainTextPointReader::Next(PointRecord& point) {
   char* end = nullptr;
   while (NextLine(begin, end)) {
     ++lineNumber_;
-    // A file saved as UTF-8 by some editors opens with a byte order mark: it
-    // belongs to no identifier and must not hide a comment mark.
-    if (lineNumber_ == 1 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
-      begin += 3;
-    if (ParseLine(begin, end, point)) {
-      ++points_;
-      return true;
+    if (lineNumber_ == 1) begin = SkipByteOrderMark(begin, end);
+    std::string_view fault;
+    switch (ParsePointLine(begin, end, layout_, point, fault)) {
+      case LineKind::Point:
+        point.lineNumber = lineNumber_;
+        ++points_;
+        return true;
+      case LineKind::Faulty:
+        sink_.Show(FaultyLineMessage(fault, lineNumber_));
+        break;
+      case LineKind::NoPoint:
+        break;
     }
   }
   return false;
+}
+
+
+LineBlockReader::LineBlockReader(const std::string& path) : path_(path) {
+  std::string error;
+  fd_ = OpenDataFile(path_, error);
+  if (fd_ < 0) {
+    failure_ = FileErrorMessage(FileAction::Open, path_, error);
+    return;
+  }
+  ok_ = true;
+}
+
+LineBlockReader::~LineBlockReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool LineBlockReader::Next(std::vector<char>& block, std::size_t size) {
+  if (!ok_ || failed_) return false;
+  std::size_t capacity = std::max(size, pending_.size() + 1);
+  block.resize(capacity + kLineSlack);
+  std::memcpy(block.data(), pending_.data(), pending_.size());
+  std::size_t n = pending_.size();
+  pending_.clear();
+  for (;;) {
+    // Fill the block (a regular file gives all that is asked, but for its end).
+    while (!eof_ && n < capacity) {
+      const ssize_t got = read(fd_, block.data() + n, capacity - n);
+      if (got > 0) {
+        n += static_cast<std::size_t>(got);
+      } else if (got == 0) {
+        eof_ = true;
+      } else if (errno != EINTR) {
+        failed_ = true;
+        failure_ = FileErrorMessage(FileAction::Read, path_, std::strerror(errno));
+        return false;
+      }
+    }
+    if (eof_) {
+      block.resize(n + kLineSlack);
+      return n > 0;
+    }
+    // The block ends after its last line end. A CR as the very last byte
+    // read may be the first half of a CR LF: that line waits for the next
+    // block, so no block ends between the two.
+    std::size_t end = n;
+    while (end > 0 && block[end - 1] != '\n' && block[end - 1] != '\r') --end;
+    if (end == n && block[n - 1] == '\r') {
+      --end;
+      while (end > 0 && block[end - 1] != '\n' && block[end - 1] != '\r') --end;
+    }
+    if (end > 0) {
+      pending_.assign(block.begin() + static_cast<std::ptrdiff_t>(end), block.begin() + static_cast<std::ptrdiff_t>(n));
+      block.resize(end + kLineSlack);
+      return true;
+    }
+    // No line ends in the whole block: a line longer than it.
+    capacity *= 2;
+    block.resize(capacity + kLineSlack);
+  }
 }
 
 ReadStatus ReadPlainTextPoints(const std::string& path, PointLayout layout, std::size_t capacity,
@@ -413,6 +490,20 @@ ReadStatus ReadPlainTextPoints(const std::string& path, PointLayout layout, std:
     return ReadStatus::ReadError;
   }
   return ReadStatus::Ok;
+}
+
+Message FaultyLineMessage(std::string_view first, long lineNumber) {
+  return Message{MessageIcon::Information,
+                 {},
+                 {std::string(first),
+                  "ALLA RIGA:    " + NumberText(static_cast<double>(lineNumber)) + "    DEL FILE DI INPUT"}};
+}
+
+char* SkipByteOrderMark(char* begin, const char* end) {
+  // A file saved as UTF-8 by some editors opens with a byte order mark: it
+  // belongs to no identifier and must not hide a comment mark.
+  if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
+  return begin;
 }
 
 Message CapacityMessage(std::size_t capacity) {

@@ -78,9 +78,6 @@ class PlainTextPointReader {
   // The next physical line (without its end: CR LF, LF or CR); false at the
   // end of the file. The view stays valid until the next call.
   bool NextLine(char*& begin, char*& end);
-  // Reads the point of one line, modified in place; false for a line that
-  // holds no point (comment, empty, faulty: reported).
-  bool ParseLine(char* begin, char* end, PointRecord& point);
 
   std::string path_;
   PointLayout layout_;
@@ -97,6 +94,66 @@ class PlainTextPointReader {
   bool failed_ = false;
 };
 
+// Bytes that may be read past the end of a line's text (and must be there,
+// whatever they hold): the parser reads the identifier and the numbers
+// eight bytes at a time.
+inline constexpr std::size_t kLineSlack = 8;
+
+enum class LineKind { Point, NoPoint, Faulty };
+
+// The point of one line [begin, end) without its line end (kLineSlack
+// readable bytes after end): Point with point's identifier, values and code
+// set (its lineNumber is left alone); NoPoint for a comment or empty line;
+// Faulty with fault set to the first line of the faulty-line message.
+LineKind ParsePointLine(const char* begin, const char* end, const PointLayout& layout, PointRecord& point,
+                        std::string_view& fault);
+
+// The faulty-line message: its first line, then "ALLA RIGA: n DEL FILE DI INPUT".
+Message FaultyLineMessage(std::string_view first, long lineNumber);
+
+// The first line of a file without the UTF-8 byte order mark some editors
+// put before it.
+char* SkipByteOrderMark(char* begin, const char* end);
+
+// Calls line(begin, end) for each line of [begin, end) in order, without its
+// line end (CR LF, LF or CR); a last line without its end counts too.
+// Returns the number of lines. A block that ends with a CR must not be
+// followed by the LF of the same line end (LineBlockReader sees to that).
+template <typename Line>
+long ForEachLine(char* begin, char* end, Line&& line);
+
+// Reads a plain-text file in blocks of whole lines, for parsing apart from
+// the reading (on other threads): each block holds complete lines only (the
+// file's last line may lack its end), in file order, and is followed by
+// kLineSlack bytes of slack.
+class LineBlockReader {
+ public:
+  // Opens the file; on failure ok() is false and failure() says why.
+  explicit LineBlockReader(const std::string& path);
+  ~LineBlockReader();
+  LineBlockReader(const LineBlockReader&) = delete;
+  LineBlockReader& operator=(const LineBlockReader&) = delete;
+
+  bool ok() const { return ok_; }
+  // The message of a failed open or read.
+  const Message& failure() const { return failure_; }
+  bool failed() const { return failed_; }
+
+  // The next block into `block` (resized: its size() is the block's bytes
+  // plus the slack): about `size` bytes, more for a line longer than that.
+  // False at the end of the file, or on a read error (failed()).
+  bool Next(std::vector<char>& block, std::size_t size);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::vector<char> pending_;  // bytes read after the last block's last line end
+  bool eof_ = false;
+  bool ok_ = false;
+  bool failed_ = false;
+  Message failure_;
+};
+
 enum class ReadStatus { Ok, CannotOpen, ReadError, OverCapacity };
 
 // Reads a whole file into points (cleared first), at most `capacity` points.
@@ -108,5 +165,23 @@ ReadStatus ReadPlainTextPoints(const std::string& path, PointLayout layout, std:
 
 // The warning for a data file with more points than a window accepts.
 Message CapacityMessage(std::size_t capacity);
+
+// The first CR or LF in [p, end), or end.
+const char* FindLineEnd(const char* p, const char* end);
+
+template <typename Line>
+long ForEachLine(char* begin, char* end, Line&& line) {
+  long lines = 0;
+  char* p = begin;
+  while (p < end) {
+    char* const lineEnd = const_cast<char*>(FindLineEnd(p, end));
+    ++lines;
+    line(p, lineEnd);
+    if (lineEnd == end) break;
+    p = lineEnd + 1;
+    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
+  }
+  return lines;
+}
 
 }  // namespace prisk

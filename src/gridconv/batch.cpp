@@ -58,6 +58,9 @@ Message Summary(const BatchRequest& request, const GridPortion& grid, long point
   return m;
 }
 
+// Bytes of a block of lines read at once and handed to a converting thread.
+constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+
 void NoPoints(MessageSink& sink) { sink.Information({"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}); }
 
 }  // namespace
@@ -104,20 +107,23 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
   };
 
   if (ascii && request.capacity == 0) {
-    // No capacity: stream the points through, chunk by chunk.
-    PlainTextPointReader reader(request.dataPath, pointLayout, sink);
-    if (!reader.ok()) return summary;
+    // No capacity: stream the lines through, block by block; the blocks
+    // are parsed and converted on the pipeline's threads.
+    LineBlockReader reader(request.dataPath);
+    if (!reader.ok()) {
+      sink.Show(reader.failure());
+      return summary;
+    }
     if (!openWriter()) return summary;
     ConversionPipeline pipeline(s, grid, *writer, request.threads, progress, 0);
-    for (;;) {
-      std::vector<PointRecord>& records = pipeline.NextRecords();
-      std::size_t n = 0;
-      while (n < records.size() && reader.Next(records[n])) ++n;
-      if (n > 0) pipeline.SubmitRecords(n);
-      if (n < records.size()) break;
-    }
-    if (reader.failed()) return summary;
+    pipeline.ParseLines(pointLayout, sink);
+    while (reader.Next(pipeline.NextBlock(), kBlockBytes)) pipeline.SubmitBlock();
+    // The lines before a read error are reported before it, as they come.
     pipeline.Finish();
+    if (reader.failed()) {
+      sink.Show(reader.failure());
+      return summary;
+    }
     if (pipeline.pointsWritten() == 0) {
       NoPoints(sink);
       return summary;

@@ -64,14 +64,31 @@ std::vector<PointRecord>& ConversionPipeline::NextRecords() {
 
 void ConversionPipeline::SubmitRecords(std::size_t count) {
   Chunk& chunk = FreeChunk();  // the one NextRecords gave: nothing was submitted since
+  chunk.block = false;
   chunk.points = chunk.records.data();
   chunk.count = std::min(count, chunk.records.size());
+  Enqueue(chunk);
+}
+
+void ConversionPipeline::ParseLines(const PointLayout& layout, MessageSink& sink) {
+  layout_ = layout;
+  sink_ = &sink;
+}
+
+std::vector<char>& ConversionPipeline::NextBlock() { return FreeChunk().bytes; }
+
+void ConversionPipeline::SubmitBlock() {
+  Chunk& chunk = FreeChunk();  // the one NextBlock gave: nothing was submitted since
+  chunk.block = true;
+  chunk.firstBlock = blocks_++ == 0;
+  chunk.count = kChunkPoints;  // a full chunk of work, as far as starting threads goes
   Enqueue(chunk);
 }
 
 void ConversionPipeline::Submit(const PointRecord* points, std::size_t count) {
   while (count > 0) {
     Chunk& chunk = FreeChunk();
+    chunk.block = false;
     chunk.points = points;
     chunk.count = std::min(count, kChunkPoints);
     points += chunk.count;
@@ -113,7 +130,34 @@ void ConversionPipeline::StartWorkers() {
   if (workers_.empty()) threadCount_ = 1;
 }
 
+void ConversionPipeline::Parse(Chunk& chunk) const {
+  chunk.faults.clear();
+  std::size_t n = 0;
+  char* const begin = chunk.bytes.data();
+  char* const end = begin + (chunk.bytes.size() - kLineSlack);
+  long number = 0;
+  chunk.lines = ForEachLine(begin, end, [&](char* line, char* lineEnd) {
+    ++number;
+    if (chunk.firstBlock && number == 1) line = SkipByteOrderMark(line, lineEnd);
+    if (n == chunk.records.size()) chunk.records.resize(std::max<std::size_t>(2 * n, 256));
+    std::string_view fault;
+    switch (ParsePointLine(line, lineEnd, layout_, chunk.records[n], fault)) {
+      case LineKind::Point:
+        ++n;
+        break;
+      case LineKind::Faulty:
+        chunk.faults.push_back({number, fault});
+        break;
+      case LineKind::NoPoint:
+        break;
+    }
+  });
+  chunk.points = chunk.records.data();
+  chunk.count = n;
+}
+
 void ConversionPipeline::Convert(Chunk& chunk) const {
+  if (chunk.block) Parse(chunk);
   chunk.outOfGrid = 0;
   chunk.text.clear();
   chunk.results.clear();
@@ -132,6 +176,10 @@ void ConversionPipeline::Convert(Chunk& chunk) const {
 }
 
 void ConversionPipeline::Write(Chunk& chunk) {
+  if (chunk.block) {
+    for (const Fault& f : chunk.faults) sink_->Show(FaultyLineMessage(f.first, lines_ + f.line));
+    lines_ += chunk.lines;
+  }
   if (text_) {
     writer_.WriteText(chunk.text);
   } else {

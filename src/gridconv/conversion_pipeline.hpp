@@ -50,6 +50,16 @@ class ConversionPipeline {
   void SubmitRecords(std::size_t count);
   // Converts points held by the caller; they must stay until Finish().
   void Submit(const PointRecord* points, std::size_t count);
+
+  // Blocks of whole lines of a plain-text data file, in file order, parsed
+  // by the converting threads too (so the calling thread only reads): first
+  // ParseLines with the file's layout, then for each block NextBlock() is
+  // filled (LineBlockReader::Next) and SubmitBlock() hands it over. Faulty
+  // lines are shown on sink in file order, with their line numbers, by the
+  // thread that writes their block (one thread at a time).
+  void ParseLines(const PointLayout& layout, MessageSink& sink);
+  std::vector<char>& NextBlock();
+  void SubmitBlock();
   // Writes every chunk submitted and not yet written.
   void Finish();
 
@@ -57,8 +67,17 @@ class ConversionPipeline {
   long outOfGrid() const { return outOfGrid_; }
 
  private:
+  struct Fault {
+    long line;               // in the block, from 1
+    std::string_view first;  // first line of the message
+  };
   struct Chunk {
-    std::vector<PointRecord> records;  // storage for NextRecords
+    std::vector<PointRecord> records;  // storage for NextRecords and parsed blocks
+    std::vector<char> bytes;           // a block of lines, when block is set
+    bool block = false;
+    bool firstBlock = false;  // the file's first: its first line may open with a byte order mark
+    long lines = 0;           // lines of the block
+    std::vector<Fault> faults;
     const PointRecord* points = nullptr;
     std::size_t count = 0;
     std::vector<PointResult> results;  // writers that take points one by one
@@ -71,6 +90,7 @@ class ConversionPipeline {
   Chunk& FreeChunk();
   void Enqueue(Chunk& chunk);
   void Convert(Chunk& chunk) const;
+  void Parse(Chunk& chunk) const;
   // Hands a converted chunk to the writer and counts its points.
   void Write(Chunk& chunk);
   // After Write (with the lock held while workers run): frees the chunk's place.
@@ -91,6 +111,9 @@ class ConversionPipeline {
   unsigned threadCount_;
   Progress progress_;
   const long total_;
+  PointLayout layout_;  // of the lines of blocks
+  MessageSink* sink_ = nullptr;
+  long blocks_ = 0;  // blocks handed over
 
   std::vector<Chunk> ring_;
   long submitted_ = 0;  // chunks handed over (calling thread only)
@@ -98,6 +121,7 @@ class ConversionPipeline {
   long writtenChunks_ = 0;
   long written_ = 0;  // points written
   long outOfGrid_ = 0;
+  long lines_ = 0;  // lines of the blocks written
   bool writing_ = false;  // a thread is writing the oldest chunk
 
   std::mutex mutex_;

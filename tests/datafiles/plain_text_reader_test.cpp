@@ -287,6 +287,84 @@ TEST_F(PlainTextReaderTest, MissingFileOrFolderCannotBeOpened) {
   }
 }
 
+// Blocks of whole lines (for parsing on several threads) give the same
+// points, faulty lines and line numbers as the streaming reader, whatever the
+// block size: line ends of every kind fall at every place of a block, a CR LF
+// at the very end of what was read included, and lines longer than a block.
+TEST_F(PlainTextReaderTest, LineBlocksGiveWhatTheStreamingReaderGives) {
+  const std::string bytes =
+      "\xEF\xBB\xBF' intestazione\r\nP1 1 2\r\n\r\nP2 3,5 4\rP3 5\nIDENTIFICATIVO_MOLTO_LUNGO 6 7\n"
+      "\r\n\rP4\t8 9\r\n/ commento\rP5 10 11";
+  const std::string path = WriteFile(bytes);
+  PointLayout layout;
+  layout.numericFields = 2;
+
+  // The streaming reader's points (id, line) and messages.
+  std::vector<std::pair<std::string, long>> expected;
+  RecordingSink expectedSink;
+  {
+    PlainTextPointReader reader(path, layout, expectedSink);
+    PointRecord p;
+    while (reader.Next(p)) expected.emplace_back(p.id, p.lineNumber);
+  }
+  ASSERT_EQ(expected.size(), 5u);
+  ASSERT_EQ(expectedSink.messages.size(), 1u);  // P3 lacks a coordinate
+
+  for (std::size_t size : {1, 2, 3, 5, 7, 16, 4096}) {
+    SCOPED_TRACE(size);
+    LineBlockReader reader(path);
+    ASSERT_TRUE(reader.ok());
+    std::vector<char> block;
+    std::string joined;
+    std::vector<std::pair<std::string, long>> got;
+    RecordingSink sink;
+    long linesBefore = 0;
+    bool first = true;
+    while (reader.Next(block, size)) {
+      ASSERT_GE(block.size(), kLineSlack);
+      char* const begin = block.data();
+      char* const end = begin + block.size() - kLineSlack;
+      ASSERT_LT(begin, end);
+      joined.append(begin, end);
+      // A block ends with a line end, and never inside a CR LF.
+      if (joined.size() < bytes.size()) {
+        EXPECT_TRUE(end[-1] == '\n' || end[-1] == '\r');
+        if (end[-1] == '\r') EXPECT_NE(bytes[joined.size()], '\n');
+      }
+      long number = 0;
+      const long lines = ForEachLine(begin, end, [&](char* line, char* lineEnd) {
+        ++number;
+        if (first && number == 1) line = SkipByteOrderMark(line, lineEnd);
+        PointRecord p;
+        std::string_view fault;
+        switch (ParsePointLine(line, lineEnd, layout, p, fault)) {
+          case LineKind::Point: got.emplace_back(p.id, linesBefore + number); break;
+          case LineKind::Faulty: sink.Show(FaultyLineMessage(fault, linesBefore + number)); break;
+          case LineKind::NoPoint: break;
+        }
+      });
+      linesBefore += lines;
+      first = false;
+    }
+    EXPECT_FALSE(reader.failed());
+    EXPECT_EQ(joined, bytes);
+    EXPECT_EQ(got, expected);
+    ASSERT_EQ(sink.messages.size(), expectedSink.messages.size());
+    ExpectMessage(sink.messages[0], expectedSink.messages[0]);
+  }
+}
+
+TEST_F(PlainTextReaderTest, LineBlocksOfAMissingFileOrAFolder) {
+  for (const std::string& path : {(dir_ / "assente.txt").string(), dir_.string()}) {
+    LineBlockReader reader(path);
+    EXPECT_FALSE(reader.ok());
+    ASSERT_FALSE(reader.failure().lines.empty());
+    EXPECT_NE(reader.failure().Text().find(path), std::string::npos);
+    std::vector<char> block;
+    EXPECT_FALSE(reader.Next(block, 64));
+  }
+}
+
 TEST(SplitToken, TokenBeforeTheFirstBlankAndTrimmedRest) {
   struct Case {
     const char* text;

@@ -59,9 +59,13 @@ TEST(ResultsValues, ReadAsFormatMaskWritesThem) {
       const bool angle = std::fabs(v) < 99.99999999;
       const bool height = std::fabs(v) < 9999.9995;
       const Fields f = Write(angle ? v : 0, v, height ? v : 0, sep);
-      if (angle) EXPECT_EQ(f.packed, FormatMask(v, "#0.00000000", sep));
+      if (angle) {
+        EXPECT_EQ(f.packed, FormatMask(v, "#0.00000000", sep));
+      }
       EXPECT_EQ(f.plane, FormatMask(v, "######0.000", sep));
-      if (height) EXPECT_EQ(f.height, FormatMask(v, "###0.000", sep));
+      if (height) {
+        EXPECT_EQ(f.height, FormatMask(v, "###0.000", sep));
+      }
     }
   }
   // And a spread of ordinary values, many of them halves of the last decimal.
