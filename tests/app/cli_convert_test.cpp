@@ -66,6 +66,17 @@ TEST_F(CliConvertTest, ConvertWritesTheSameFileAsTheWindow) {
             std::string::npos);
 }
 
+TEST_F(CliConvertTest, AnyNumberOfThreadsWritesTheSameFile) {
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const CliRun r = Cli({"convert", "--threads", threads, "--decimal-separator", ".", "--grid",
+                          kGridData + "/123456.GK2", "--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40",
+                          "--to-coords", "plane", "--heights", kGridData + "/punti_etrf89_geo.txt", Out("r.txt")});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(ReadAll(Out("r.txt")), ReadAll(kGridData + "/risultati_etrf89_geo_roma40_piane.txt"));
+  }
+}
+
 TEST_F(CliConvertTest, ConvertFailuresAndUsageErrors) {
   const std::string data = kGridData + "/punti_etrf89_geo.txt";
   struct Case {
@@ -96,6 +107,14 @@ TEST_F(CliConvertTest, ConvertFailuresAndUsageErrors) {
       {"results missing",
        {"convert", "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords", "plane", data},
        kExitUsage, "DATA and RESULTS"},
+      {"no threads",
+       {"convert", "--threads", "0", "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords",
+        "plane", data, Out("r.txt")},
+       kExitUsage, "--threads takes a number from 1 to 99"},
+      {"threads not a number",
+       {"convert", "--threads", "2x", "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords",
+        "plane", data, Out("r.txt")},
+       kExitUsage, "--threads takes a number from 1 to 99"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
