@@ -9,6 +9,9 @@ namespace {
 // At most this many converting threads, whatever the processor count.
 constexpr unsigned kMostThreads = 8;
 
+// A block of lines at least this long is enough work to start the threads for.
+constexpr std::size_t kBlockWorthThreads = std::size_t{16} << 10;
+
 // Bytes of a usual results line (up to a height and a zone, with its line end).
 constexpr std::size_t kUsualLineBytes = 96;
 
@@ -81,7 +84,9 @@ void ConversionPipeline::SubmitBlock() {
   Chunk& chunk = FreeChunk();  // the one NextBlock gave: nothing was submitted since
   chunk.block = true;
   chunk.firstBlock = blocks_++ == 0;
-  chunk.count = kChunkPoints;  // a full chunk of work, as far as starting threads goes
+  // Until it is parsed the block's points are not known: a block of a
+  // few lines (a small file) is converted where it is, like a short chunk.
+  chunk.count = chunk.bytes.size() >= kLineSlack + kBlockWorthThreads ? kChunkPoints : 0;
   Enqueue(chunk);
 }
 

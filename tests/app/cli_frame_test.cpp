@@ -197,7 +197,9 @@ TEST(ParseNumberArgument, WholeArgumentOnly) {
   for (const Case& c : cases) {
     double value = -999;
     EXPECT_EQ(ParseNumberArgument(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

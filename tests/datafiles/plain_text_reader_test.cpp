@@ -329,7 +329,9 @@ TEST_F(PlainTextReaderTest, LineBlocksGiveWhatTheStreamingReaderGives) {
       // A block ends with a line end, and never inside a CR LF.
       if (joined.size() < bytes.size()) {
         EXPECT_TRUE(end[-1] == '\n' || end[-1] == '\r');
-        if (end[-1] == '\r') EXPECT_NE(bytes[joined.size()], '\n');
+        if (end[-1] == '\r') {
+          EXPECT_NE(bytes[joined.size()], '\n');
+        }
       }
       long number = 0;
       const long lines = ForEachLine(begin, end, [&](char* line, char* lineEnd) {
