@@ -64,7 +64,12 @@ void QtMessageSink::Show(const Message& message) {
     g_recorder->Show(message);
     return;
   }
+  // A box waits for the user: while it is up the pointer is the arrow, even
+  // inside a run that shows the hourglass, which comes back after it.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   MakeMessageBox(message, parent_)->exec();
+  if (busy) QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------

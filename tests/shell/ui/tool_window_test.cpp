@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -119,6 +120,40 @@ class ToolWindowTest : public QObject {
     QCOMPARE(recorder_.messages.size(), size_t(1));
     QCOMPARE(recorder_.messages[0].Text(), std::string("A  \nB"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+  }
+
+  // A box shown inside a run that shows the hourglass has the arrow while it
+  // waits for the user; the hourglass comes back after it. (The box is
+  // closed by a timer as soon as it is up.)
+  void messageBoxShowsTheArrowInsideABusyRun() {
+    QtMessageSink::setRecorder(nullptr);
+    QtMessageSink sink;
+    Qt::CursorShape during = Qt::BlankCursor;
+    bool closed = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible()) {
+          if (QApplication::overrideCursor() != nullptr) during = QApplication::overrideCursor()->shape();
+          w->close();
+          closed = true;
+        }
+      }
+    });
+    closer.start();
+    Qt::CursorShape after = Qt::BlankCursor;
+    {
+      const WaitCursor wait;
+      sink.Information({"PROVA"});
+      if (QApplication::overrideCursor() != nullptr) after = QApplication::overrideCursor()->shape();
+    }
+    closer.stop();
+    QtMessageSink::setRecorder(&recorder_);
+    QVERIFY(closed);
+    QCOMPARE(during, Qt::ArrowCursor);
+    QCOMPARE(after, Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
   // The decimal separator comes from the user's locale when a window opens:
