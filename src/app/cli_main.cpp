@@ -31,8 +31,8 @@ void PrintHelp(std::ostream& out, const std::vector<Subcommand>& subcommands) {
          "  --kind ascii | excel        kind of the files (default: by the data\n"
          "                              file's extension, .xls/.xlsx = excel)\n"
          "\n"
-         "Messages go to standard error, one line [warning], [information] or\n"
-         "[error] and then the message's lines.\n"
+         "Messages go to standard error, one line [warning], [information],\n"
+         "[error] or [message] (a box without an icon) and then the message's lines.\n"
          "Exit status: 0 done, 1 a message ended the run, 2 usage error.\n";
 }
 

@@ -201,7 +201,7 @@ std::vector<Message> RefusalMessages(GridRefusal refusal, bool geoid, int portio
                       {"NON E' STATO SELEZIONATO  ", "NESSUN FILE CONTENENTE PORZIONI DI GRIGLIA"}}};
   }
   std::vector<Message> messages{Message{MessageIcon::Warning, {}, {corner}}};
-  if (geoid) messages.push_back(Message{MessageIcon::Information, {}, {"ERRORE"}});
+  if (geoid) messages.push_back(Message{MessageIcon::Plain, {}, {"ERRORE"}});
   return messages;
 }
 

@@ -30,6 +30,7 @@ const char* IconName(MessageIcon icon) {
     case MessageIcon::Warning: return "warning";
     case MessageIcon::Information: return "information";
     case MessageIcon::Error: return "error";
+    case MessageIcon::Plain: return "message";
   }
   return "information";
 }

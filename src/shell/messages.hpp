@@ -12,7 +12,8 @@
 
 namespace prisk {
 
-enum class MessageIcon { Warning, Information, Error };
+// Plain: a box with no icon, only its text and OK.
+enum class MessageIcon { Warning, Information, Error, Plain };
 
 struct Message {
   MessageIcon icon = MessageIcon::Information;
@@ -40,7 +41,8 @@ class RecordingSink : public MessageSink {
   std::vector<Message> messages;
 };
 
-// The name of an icon as the command line prints it: "warning", "information", "error".
+// The name of an icon as the command line prints it: "warning", "information",
+// "error", "message" (a plain box).
 const char* IconName(MessageIcon icon);
 
 }  // namespace prisk

@@ -149,6 +149,8 @@ TEST(StreamSink, IconNamesAndExactLines) {
   sink.Error({"NESSUN PUNTO LETTO", "  "});
   EXPECT_EQ(out.str(), "[error]\nNESSUN PUNTO LETTO\n  \n");
   EXPECT_EQ(sink.shown(), 1);
+  sink.Show(Message{MessageIcon::Plain, {}, {"ERRORE"}});
+  EXPECT_EQ(out.str(), "[error]\nNESSUN PUNTO LETTO\n  \n[message]\nERRORE\n");
 }
 
 TEST(ArgParser, OptionsAndPositionalArguments) {

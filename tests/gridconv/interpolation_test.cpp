@@ -176,6 +176,7 @@ TEST(Interpolation, RefusalMessagesNameTheCorner) {
   ASSERT_EQ(geoid.size(), 2u);
   EXPECT_EQ(geoid[0].icon, MessageIcon::Warning);
   EXPECT_EQ(geoid[0].lines, std::vector<std::string>{"IL PUNTO A N.O. VALE 0 "});
+  EXPECT_EQ(geoid[1].icon, MessageIcon::Plain);
   EXPECT_EQ(geoid[1].lines, std::vector<std::string>{"ERRORE"});
   const auto plan = RefusalMessages(GridRefusal::ZeroNodeSE, false, 1);
   ASSERT_EQ(plan.size(), 1u);

@@ -40,6 +40,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     case MessageIcon::Warning: return QMessageBox::Warning;
     case MessageIcon::Information: return QMessageBox::Information;
     case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Plain: return QMessageBox::NoIcon;
   }
   return QMessageBox::NoIcon;
 }

@@ -97,6 +97,7 @@ class ToolWindowTest : public QObject {
                                  << int(QMessageBox::Information) << "NOTA SUGLI ERRORI";
     QTest::newRow("error") << int(MessageIcon::Error) << "" << int(QMessageBox::Critical)
                            << "Prisk3k";
+    QTest::newRow("plain") << int(MessageIcon::Plain) << "" << int(QMessageBox::NoIcon) << "Prisk3k";
   }
   void messageBox() {
     QFETCH(int, icon);
