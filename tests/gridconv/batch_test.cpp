@@ -12,12 +12,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "datafiles/workbook.hpp"
 #include "gridconv/results_writer.hpp"
+#include "shell/paths.hpp"
 
 namespace prisk {
 namespace {
@@ -272,6 +274,10 @@ TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
   overCapacity.capacity = 6;  // the file has 7 points without heights
   BatchRequest noGrid = Request(kToRomaGeographic, data, Out("r.txt"));
   noGrid.grid = nullptr;
+  BatchRequest streamingNoPoint = Request(kToRomaGeographic, comments, Out("r.txt"));
+  streamingNoPoint.capacity = 0;
+  BatchRequest streamingMissing = Request(kToRomaGeographic, Out("assente.txt"), Out("r.txt"));
+  streamingMissing.capacity = 0;
   const std::string upper = Out("DATI.TXT");
   std::ofstream(upper, std::ios::binary) << "P1 44.06 11.06\r\n";
   const Case cases[] = {
@@ -287,6 +293,9 @@ TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
       {"no point", Request(kToRomaGeographic, comments, Out("r.txt")),
        {"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}},
       {"over capacity", overCapacity, CapacityMessage(6).lines},
+      {"streaming, no point", streamingNoPoint, {"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}},
+      {"streaming, no data file", streamingMissing,
+       FileErrorMessage(FileAction::Open, Out("assente.txt"), std::strerror(ENOENT)).lines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
