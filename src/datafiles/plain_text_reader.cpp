@@ -252,6 +252,11 @@ bool PlainTextPointReader::Refill() {
   }
   std::size_t capacity = buffer_.size() - kBufferSlack;
   if (end_ == capacity) {  // one very long line
+    if (capacity >= kMaxLineBytes) {
+      failed_ = true;
+      sink_.Show(LineTooLongMessage(path_));
+      return false;
+    }
     capacity *= 2;
     buffer_.resize(capacity + kBufferSlack);
   }
@@ -464,6 +469,11 @@ bool LineBlockReader::Next(std::vector<char>& block, std::size_t size) {
       return true;
     }
     // No line ends in the whole block: a line longer than it.
+    if (capacity >= kMaxLineBytes) {
+      failed_ = true;
+      failure_ = LineTooLongMessage(path_);
+      return false;
+    }
     capacity *= 2;
     block.resize(capacity + kLineSlack);
   }
@@ -504,6 +514,10 @@ char* SkipByteOrderMark(char* begin, const char* end) {
   // belongs to no identifier and must not hide a comment mark.
   if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
   return begin;
+}
+
+Message LineTooLongMessage(const std::string& path) {
+  return FileErrorMessage(FileAction::Read, path, "UNA RIGA SUPERA I 16 MB: NON E' UN FILE DI PUNTI");
 }
 
 Message CapacityMessage(std::size_t capacity) {

@@ -99,6 +99,12 @@ class PlainTextPointReader {
 // eight bytes at a time.
 inline constexpr std::size_t kLineSlack = 8;
 
+// The longest line a data file may hold: a file with a longer one (a file
+// of another kind, picked by mistake) is refused with LineTooLongMessage
+// rather than read whole into memory.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+Message LineTooLongMessage(const std::string& path);
+
 enum class LineKind { Point, NoPoint, Faulty };
 
 // The point of one line [begin, end) without its line end (kLineSlack

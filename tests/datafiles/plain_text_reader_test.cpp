@@ -356,6 +356,36 @@ TEST_F(PlainTextReaderTest, LineBlocksGiveWhatTheStreamingReaderGives) {
   }
 }
 
+// A file of another kind picked by mistake may hold no line end for
+// gigabytes: past kMaxLineBytes without one, reading stops with a message
+// instead of taking the whole file into memory. Lines up to it are read.
+TEST_F(PlainTextReaderTest, ALineLongerThanTheLimitStopsTheReading) {
+  const std::string path =
+      WriteFile("P1 1 2\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\nP2 3 4\r\n", "immagine.txt");
+  PointLayout layout;
+  layout.numericFields = 2;
+  EXPECT_EQ(ReadPlainTextPoints(path, layout, 50000, sink_, points_), ReadStatus::ReadError);
+  EXPECT_TRUE(points_.empty());
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  ExpectMessage(sink_.messages[0], LineTooLongMessage(path));
+  EXPECT_EQ(sink_.messages[0].lines[0], "IMPOSSIBILE LEGGERE IL FILE");
+
+  LineBlockReader blocks(path);
+  std::vector<char> block;
+  std::string read;
+  while (blocks.Next(block, 1 << 16)) read.append(block.data(), block.size() - kLineSlack);
+  EXPECT_TRUE(blocks.failed());
+  EXPECT_EQ(read, "P1 1 2\r\n");
+  EXPECT_EQ(blocks.failure().lines, LineTooLongMessage(path).lines);
+
+  // A line just within the limit is read (as a faulty line here).
+  const std::string within =
+      WriteFile("P1 1 2\n" + std::string(kMaxLineBytes - 1, 'x') + "\nP2 3 4\n", "lunga.txt");
+  sink_.messages.clear();
+  EXPECT_EQ(ReadPlainTextPoints(within, layout, 50000, sink_, points_), ReadStatus::Ok);
+  EXPECT_EQ(points_.size(), 2u);
+}
+
 TEST_F(PlainTextReaderTest, LineBlocksOfAMissingFileOrAFolder) {
   for (const std::string& path : {(dir_ / "assente.txt").string(), dir_.string()}) {
     LineBlockReader reader(path);
