@@ -21,10 +21,8 @@
 namespace prisk {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 18;
-// Slack after the data of the read buffer: the number reader may load eight
-// bytes from any position of a line.
-constexpr std::size_t kBufferSlack = kLineSlack;
+// Bytes read at once by the streaming point reader.
+constexpr std::size_t kBlockSize = 1 << 18;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -227,87 +225,28 @@ int OpenDataFile(const std::string& path, std::string& error) {
 
 PlainTextPointReader::PlainTextPointReader(const std::string& path, PointLayout layout,
                                            MessageSink& sink)
-    : path_(path), layout_(layout), sink_(sink) {
+    : layout_(layout), sink_(sink), blocks_(path) {
   if (layout_.numericFields < 0) layout_.numericFields = 0;
   if (layout_.numericFields > kMaxNumericFields) layout_.numericFields = kMaxNumericFields;
-  std::string error;
-  fd_ = OpenDataFile(path_, error);
-  if (fd_ < 0) {
-    sink_.Show(FileErrorMessage(FileAction::Open, path_, error));
-    return;
-  }
-  buffer_.resize(kBufferSize + kBufferSlack);
-  ok_ = true;
-}
-
-PlainTextPointReader::~PlainTextPointReader() {
-  if (fd_ >= 0) close(fd_);
-}
-
-bool PlainTextPointReader::Refill() {
-  if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
-  std::size_t capacity = buffer_.size() - kBufferSlack;
-  if (end_ == capacity) {  // one very long line
-    if (capacity >= kMaxLineBytes) {
-      failed_ = true;
-      sink_.Show(LineTooLongMessage(path_));
-      return false;
-    }
-    capacity *= 2;
-    buffer_.resize(capacity + kBufferSlack);
-  }
-  for (;;) {
-    const ssize_t got = read(fd_, buffer_.data() + end_, capacity - end_);
-    if (got > 0) {
-      end_ += static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got == 0) {
-      eof_ = true;
-      return false;
-    }
-    if (errno == EINTR) continue;
-    failed_ = true;
-    sink_.Show(FileErrorMessage(FileAction::Read, path_, std::strerror(errno)));
-    return false;
-  }
+  if (!blocks_.ok()) sink_.Show(blocks_.failure());
 }
 
 bool PlainTextPointReader::NextLine(char*& begin, char*& end) {
-  for (;;) {
-    if (skipLineFeed_ && begin_ < end_) {
-      skipLineFeed_ = false;
-      if (buffer_[begin_] == '\n') ++begin_;
-    }
-    char* const data = buffer_.data();
-    char* const start = data + begin_;
-    char* const stop = data + end_;
-    if (!skipLineFeed_ && begin_ < end_) {
-      char* const lineEnd = const_cast<char*>(FindLineEnd(start, stop));
-      if (lineEnd < stop) {
-        skipLineFeed_ = *lineEnd == '\r';
-        begin = start;
-        end = lineEnd;
-        begin_ = static_cast<std::size_t>(lineEnd + 1 - data);
-        return true;
-      }
-    }
-    if (eof_) {
-      if (begin_ < end_) {  // a last line without its end
-        begin = start;
-        end = stop;
-        begin_ = end_;
-        return true;
+  if (next_ == blockEnd_) {
+    if (!blocks_.Next(block_, kBlockSize)) {
+      if (blocks_.failed()) {
+        failed_ = true;
+        sink_.Show(blocks_.failure());
       }
       return false;
     }
-    // No complete line left: read more after what remains.
-    if (!Refill() && failed_) return false;
+    next_ = block_.data();
+    blockEnd_ = next_ + (block_.size() - kLineSlack);
   }
+  begin = next_;
+  end = const_cast<char*>(FindLineEnd(next_, blockEnd_));
+  next_ = AfterLineEnd(end, blockEnd_);
+  return true;
 }
 
 LineKind ParsePointLine(const char* begin, const char* end, const PointLayout& layout, PointRecord& point,
@@ -392,7 +331,7 @@ LineKind ParsePointLine(const char* begin, const char* end, const PointLayout& l
 }
 
 bool PlainTextPointReader::Next(PointRecord& point) {
-  if (!ok_ || failed_) return false;
+  if (!ok() || failed_) return false;
   char* begin = nullptr;
   char* end = nullptr;
   while (NextLine(begin, end)) {

@@ -56,44 +56,6 @@ double ParseNumber(std::string_view token);
 // after it: FileBaseName("C:\\dati\\rilievo.2009.txt") == "rilievo.2009".
 std::string FileBaseName(std::string_view path);
 
-// Streams the points of a file one at a time (memory does not grow with the
-// file). Faulty lines are reported to the sink and skipped.
-class PlainTextPointReader {
- public:
-  PlainTextPointReader(const std::string& path, PointLayout layout, MessageSink& sink);
-  ~PlainTextPointReader();
-  PlainTextPointReader(const PlainTextPointReader&) = delete;
-  PlainTextPointReader& operator=(const PlainTextPointReader&) = delete;
-  // False when the file could not be opened (a message has been shown).
-  bool ok() const { return ok_; }
-  // Reads up to the next point; false at the end of the file (or on a read
-  // error, which has been reported: check failed()).
-  bool Next(PointRecord& point);
-  bool failed() const { return failed_; }
-  long pointsRead() const { return points_; }
-
- private:
-  // Fills buffer_ from the file; false at the end of the file or on error.
-  bool Refill();
-  // The next physical line (without its end: CR LF, LF or CR); false at the
-  // end of the file. The view stays valid until the next call.
-  bool NextLine(char*& begin, char*& end);
-
-  std::string path_;
-  PointLayout layout_;
-  MessageSink& sink_;
-  int fd_ = -1;
-  std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
-  std::size_t end_ = 0;
-  bool eof_ = false;
-  bool skipLineFeed_ = false;  // the last line ended with CR: a LF next belongs to it
-  long lineNumber_ = 0;
-  long points_ = 0;
-  bool ok_ = false;
-  bool failed_ = false;
-};
-
 // Bytes that may be read past the end of a line's text (and must be there,
 // whatever they hold): the parser reads the identifier and the numbers
 // eight bytes at a time.
@@ -160,6 +122,37 @@ class LineBlockReader {
   Message failure_;
 };
 
+// Streams the points of a file one at a time (memory does not grow with the
+// file). Faulty lines are reported to the sink and skipped.
+class PlainTextPointReader {
+ public:
+  PlainTextPointReader(const std::string& path, PointLayout layout, MessageSink& sink);
+  PlainTextPointReader(const PlainTextPointReader&) = delete;
+  PlainTextPointReader& operator=(const PlainTextPointReader&) = delete;
+  // False when the file could not be opened (a message has been shown).
+  bool ok() const { return blocks_.ok(); }
+  // Reads up to the next point; false at the end of the file (or on a read
+  // error, which has been reported: check failed()).
+  bool Next(PointRecord& point);
+  bool failed() const { return failed_; }
+  long pointsRead() const { return points_; }
+
+ private:
+  // The next physical line (without its end: CR LF, LF or CR); false at the
+  // end of the file. The view stays valid until the next call.
+  bool NextLine(char*& begin, char*& end);
+
+  PointLayout layout_;
+  MessageSink& sink_;
+  LineBlockReader blocks_;
+  std::vector<char> block_;
+  char* next_ = nullptr;  // unread lines of the block are [next_, blockEnd_)
+  char* blockEnd_ = nullptr;
+  long lineNumber_ = 0;
+  long points_ = 0;
+  bool failed_ = false;
+};
+
 enum class ReadStatus { Ok, CannotOpen, ReadError, OverCapacity };
 
 // Reads a whole file into points (cleared first), at most `capacity` points.
@@ -175,17 +168,22 @@ Message CapacityMessage(std::size_t capacity);
 // The first CR or LF in [p, end), or end.
 const char* FindLineEnd(const char* p, const char* end);
 
+// Where the line after the one ending at lineEnd (a line end, or end)
+// starts: past its CR LF, LF or CR.
+inline char* AfterLineEnd(char* lineEnd, const char* end) {
+  if (lineEnd == end) return lineEnd;
+  char* const next = lineEnd + 1;
+  return *lineEnd == '\r' && next < end && *next == '\n' ? next + 1 : next;
+}
+
 template <typename Line>
 long ForEachLine(char* begin, char* end, Line&& line) {
   long lines = 0;
-  char* p = begin;
-  while (p < end) {
+  for (char* p = begin; p < end;) {
     char* const lineEnd = const_cast<char*>(FindLineEnd(p, end));
     ++lines;
     line(p, lineEnd);
-    if (lineEnd == end) break;
-    p = lineEnd + 1;
-    if (*lineEnd == '\r' && p < end && *p == '\n') ++p;
+    p = AfterLineEnd(lineEnd, end);
   }
   return lines;
 }

@@ -59,20 +59,6 @@ ConversionPipeline::Chunk& ConversionPipeline::FreeChunk() {
   return ring_[static_cast<std::size_t>(submitted_ % ring)];
 }
 
-std::vector<PointRecord>& ConversionPipeline::NextRecords() {
-  Chunk& chunk = FreeChunk();
-  chunk.records.resize(kChunkPoints);
-  return chunk.records;
-}
-
-void ConversionPipeline::SubmitRecords(std::size_t count) {
-  Chunk& chunk = FreeChunk();  // the one NextRecords gave: nothing was submitted since
-  chunk.block = false;
-  chunk.points = chunk.records.data();
-  chunk.count = std::min(count, chunk.records.size());
-  Enqueue(chunk);
-}
-
 void ConversionPipeline::ParseLines(const PointLayout& layout, MessageSink& sink) {
   layout_ = layout;
   sink_ = &sink;
@@ -84,10 +70,8 @@ void ConversionPipeline::SubmitBlock() {
   Chunk& chunk = FreeChunk();  // the one NextBlock gave: nothing was submitted since
   chunk.block = true;
   chunk.firstBlock = blocks_++ == 0;
-  // Until it is parsed the block's points are not known: a block of a
-  // few lines (a small file) is converted where it is, like a short chunk.
-  chunk.count = chunk.bytes.size() >= kLineSlack + kBlockWorthThreads ? kChunkPoints : 0;
-  Enqueue(chunk);
+  // Until it is parsed the block's points are not known: its length tells.
+  Enqueue(chunk, chunk.bytes.size() >= kLineSlack + kBlockWorthThreads);
 }
 
 void ConversionPipeline::Submit(const PointRecord* points, std::size_t count) {
@@ -98,12 +82,12 @@ void ConversionPipeline::Submit(const PointRecord* points, std::size_t count) {
     chunk.count = std::min(count, kChunkPoints);
     points += chunk.count;
     count -= chunk.count;
-    Enqueue(chunk);
+    Enqueue(chunk, chunk.count == kChunkPoints);
   }
 }
 
-void ConversionPipeline::Enqueue(Chunk& chunk) {
-  if (workers_.empty() && threadCount_ > 1 && chunk.count == kChunkPoints) StartWorkers();
+void ConversionPipeline::Enqueue(Chunk& chunk, bool enoughWork) {
+  if (workers_.empty() && threadCount_ > 1 && enoughWork) StartWorkers();
   if (workers_.empty()) {
     Convert(chunk);
     chunk.done = true;

@@ -32,7 +32,8 @@ class ConversionPipeline {
   using Progress = std::function<void(long done, long total)>;
 
   // threads: 0 for one per processor, 1 to convert on the calling thread
-  // only. Threads start with the first full chunk, so a small batch never
+  // only. Threads start with the first chunk worth them (a full chunk of
+  // points, a block of lines of 16 KiB or more), so a small batch never
   // starts any. Without progress, whichever thread finishes the oldest chunk
   // writes it (the writer is used by one thread at a time, in order); with
   // progress, the calling thread writes, as the callback may touch windows.
@@ -43,11 +44,6 @@ class ConversionPipeline {
   ConversionPipeline(const ConversionPipeline&) = delete;
   ConversionPipeline& operator=(const ConversionPipeline&) = delete;
 
-  // Records of the next chunk, kChunkPoints of them, to be overwritten in
-  // place by a reader (their storage is reused from chunk to chunk); then
-  // SubmitRecords(n) converts the first n.
-  std::vector<PointRecord>& NextRecords();
-  void SubmitRecords(std::size_t count);
   // Converts points held by the caller; they must stay until Finish().
   void Submit(const PointRecord* points, std::size_t count);
 
@@ -72,7 +68,7 @@ class ConversionPipeline {
     std::string_view first;  // first line of the message
   };
   struct Chunk {
-    std::vector<PointRecord> records;  // storage for NextRecords and parsed blocks
+    std::vector<PointRecord> records;  // the points parsed from a block
     std::vector<char> bytes;           // a block of lines, when block is set
     bool block = false;
     bool firstBlock = false;  // the file's first: its first line may open with a byte order mark
@@ -88,7 +84,9 @@ class ConversionPipeline {
 
   Chunk& Oldest() { return ring_[static_cast<std::size_t>(writtenChunks_ % static_cast<long>(ring_.size()))]; }
   Chunk& FreeChunk();
-  void Enqueue(Chunk& chunk);
+  // Hands a chunk over; enoughWork says whether it is worth starting the
+  // threads for (a small batch is converted where it is).
+  void Enqueue(Chunk& chunk, bool enoughWork);
   void Convert(Chunk& chunk) const;
   void Parse(Chunk& chunk) const;
   // Hands a converted chunk to the writer and counts its points.
