@@ -151,11 +151,11 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = 0;
   if (auto threads = parser.Value("threads")) {
-    const std::string& t = *threads;
-    if (t.empty() || t.size() > 2 || t.find_first_not_of("0123456789") != std::string::npos || std::stoi(t) < 1) {
+    double n = 0;
+    if (!ParseNumberArgument(*threads, n) || !(n >= 1 && n <= 99) || n != static_cast<int>(n)) {
       return UsageError(kConvertUsage, "--threads takes a number from 1 to 99");
     }
-    request.threads = static_cast<unsigned>(std::stoi(t));
+    request.threads = static_cast<unsigned>(n);
   }
   return RunBatch(request, sink).completed ? kExitOk : kExitMessage;
 }

@@ -47,8 +47,9 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   if (!variantText) return UsageError(kEstimateUsage, "--variant is required");
   double number = -1;
   PlaneVariant variant;
-  if (!ParseNumberArgument(*variantText, number) || number != static_cast<long>(number) ||
-      !PlaneVariantFromNumber(static_cast<long>(number), variant)) {
+  // The range first: converting a huge or infinite number to an integer is undefined.
+  if (!ParseNumberArgument(*variantText, number) || !(number >= 0 && number <= 5) ||
+      number != static_cast<long>(number) || !PlaneVariantFromNumber(static_cast<long>(number), variant)) {
     return UsageError(kEstimateUsage, "--variant must be 0, 1, 2, 3, 4 or 5");
   }
   PlaneEstimationRequest rq;

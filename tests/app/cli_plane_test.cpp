@@ -69,6 +69,7 @@ TEST_F(CliPlaneTest, UsageErrors) {
       {"plane-estimate", P("dati.txt"), P("rep.txt"), P("par.txt")},
       {"plane-estimate", "--variant", "7", P("dati.txt"), P("rep.txt"), P("par.txt")},
       {"plane-estimate", "--variant", "2.5", P("dati.txt"), P("rep.txt"), P("par.txt")},
+      {"plane-estimate", "--variant", "1e300", P("dati.txt"), P("rep.txt"), P("par.txt")},
       {"plane-estimate", "--variant", "x", P("dati.txt"), P("rep.txt"), P("par.txt")},
       {"plane-estimate", "--variant", "1", P("dati.txt"), P("rep.txt")},
       {"plane-apply", P("par.txt"), P("dati.txt")},
