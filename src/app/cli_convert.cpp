@@ -145,6 +145,7 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
   GridPortion grid;
   if (!LoadGrid(parser, grid, sink)) return kExitMessage;
   request.grid = &grid;
+  request.gridPath = parser.ValueOr("grid", {});
   request.dataPath = parser.positional()[0];
   request.resultsPath = parser.positional()[1];
   request.kind = common.kind.value_or(FileKindForPath(request.dataPath));

@@ -5,6 +5,7 @@
 
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
+#include "shell/platform_files.hpp"
 
 #ifndef PRISK_VERSION
 #define PRISK_VERSION "unknown"
@@ -90,6 +91,8 @@ int RunProgram(std::vector<std::string> args, const std::vector<Subcommand>& sub
 }
 
 int Main(int argc, char** argv) {
+  // Ctrl+C, a kill or a closed terminal leave no temporary file behind.
+  InstallTemporaryFileCleanup();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   return RunProgram(std::move(args), AllSubcommands(), std::cout, std::cerr);

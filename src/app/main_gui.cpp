@@ -15,11 +15,15 @@
 #include "gridconv/ui/Prisk3k.hpp"
 #include "plane/ui/Ap_piane.hpp"
 #include "plane/ui/ca_piane.hpp"
+#include "shell/platform_files.hpp"
 #include "shell/ui/avvio.hpp"
 #include "spatial/ui/Ap_spaz.hpp"
 #include "spatial/ui/ca_spaz.hpp"
 
 int main(int argc, char** argv) {
+  // Ctrl+C in the terminal, a kill or a closed terminal end the program as
+  // before, leaving no temporary file of a run behind.
+  prisk::InstallTemporaryFileCleanup();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Prisk3k"));
 

@@ -1,34 +1,26 @@
 #pragma once
 // Writing a text file safely: lines go to a temporary file beside the chosen
 // one, which takes the chosen name only when Commit() succeeds. A run that
-// fails half-way (full disk, read-only folder, a message that ends the run)
-// leaves nothing half-written under the chosen name.
+// fails half-way (full disk, read-only folder, a message that ends the run,
+// an interrupting signal) leaves nothing half-written under the chosen name,
+// and a file replaced keeps its permissions and the links that lead to it
+// (shell/platform_files.hpp, TemporaryFile).
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "shell/messages.hpp"
-#include "shell/paths.hpp"  // FileAction, FileErrorMessage
+#include "shell/paths.hpp"           // FileAction, FileErrorMessage
+#include "shell/platform_files.hpp"  // TemporaryFile, for the workbook writers too
 
 namespace prisk {
-
-// A new, empty temporary file in the folder of `path`, open for writing: its
-// name is short and hidden (".prisk3k-XXXXXX"), so it fits wherever the
-// chosen name fits and the final rename stays within one file system.
-// Returns the descriptor and sets `temp`, or -1 with errno set.
-int CreateTemporaryBeside(const std::string& path, std::string& temp);
-
-// Gives a finished temporary file the permissions of a newly created file
-// (the temporary one is private to its owner until then).
-void GiveNewFilePermissions(const std::string& temp);
 
 class TextFileWriter {
  public:
   // Opens the temporary file; on failure ok() is false and error() says why.
   explicit TextFileWriter(std::string path);
-  ~TextFileWriter();  // removes the temporary file unless committed
+  ~TextFileWriter() = default;  // the temporary file goes unless committed
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
@@ -38,13 +30,17 @@ class TextFileWriter {
 
   // Writes the bytes of one line (Windows-1252 expected) and CR LF.
   void WriteLine(std::string_view line);
-  // Flushes, closes and renames onto the chosen path (replacing it).
+  // Writes what is buffered, puts the file on the disk and in place of the
+  // chosen one (replacing it).
   bool Commit();
 
  private:
+  bool Flush(std::string_view line = {}, std::string_view end = {});
+  void Failed();
+
   std::string path_;
-  std::string temp_;
-  std::FILE* file_ = nullptr;
+  TemporaryFile file_;
+  std::string buffer_;  // lines not yet handed to the system
   bool ok_ = false;
   bool committed_ = false;
   std::string error_;

@@ -11,10 +11,6 @@
 // the container and writes them to a temporary file beside the chosen one,
 // renamed onto it only once every byte has reached the disk.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -504,31 +500,8 @@ class XlsWriter : public WorkbookWriter {
   }
 
   void WriteFile(const std::string& bytes) {
-    std::string temp;
-    const int fd = CreateTemporaryBeside(path_, temp);
-    if (fd < 0) {
-      Fail(SystemReason(errno));
-      return;
-    }
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err) GiveNewFilePermissions(temp);
-    if (!err && std::rename(temp.c_str(), path_.c_str()) != 0) err = errno;
-    if (err) {
-      std::remove(temp.c_str());
-      Fail(SystemReason(err));
-    }
+    TemporaryFile file(path_);
+    if (!file.Write({bytes}) || !file.Commit()) Fail(SystemReason(file.error()));
   }
 
   std::string path_;

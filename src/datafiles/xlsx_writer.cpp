@@ -9,10 +9,7 @@
 // "4512345,678" into the XML. Every call into the library therefore runs
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
-#include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -94,16 +91,16 @@ class XlsxWriter : public WorkbookWriter {
       Fail(missing);
       return;
     }
-    const int fd = CreateTemporaryBeside(path_, temp_);
-    if (fd < 0) {
-      Fail(SystemReason(errno));
+    temp_ = TemporaryFile(path_);
+    if (!temp_.ok()) {
+      Fail(SystemReason(temp_.error()));
       return;
     }
-    close(fd);
+    temp_.Close();  // the library writes it by name
     CLocaleGuard c;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book_ = Xlsxwriter().workbook_new_opt(temp_.c_str(), &options);
+    book_ = Xlsxwriter().workbook_new_opt(temp_.path().c_str(), &options);
     if (book_) sheet_ = Xlsxwriter().workbook_add_worksheet(book_, "Foglio1");
     if (!sheet_) Fail("");
   }
@@ -113,7 +110,6 @@ class XlsxWriter : public WorkbookWriter {
       // Never saved: free the workbook and its temporary files.
       Xlsxwriter().lxw_workbook_free(book_);
     }
-    if (!temp_.empty()) std::remove(temp_.c_str());
   }
 
   void WriteText(int row, int column, std::string_view utf8) override {
@@ -160,22 +156,14 @@ class XlsxWriter : public WorkbookWriter {
         if (!Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
       }
     }
-    if (!failed_) {
-      GiveNewFilePermissions(temp_);
-      // On the disk before it takes the chosen name.
-      const int fd = ::open(temp_.c_str(), O_RDONLY);
-      if (fd < 0 || ::fsync(fd) != 0) Fail(SystemReason(errno));
-      if (fd >= 0) ::close(fd);
-      if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
-    }
+    // On the disk before it takes the chosen name.
+    if (!failed_ && !temp_.Commit()) Fail(SystemReason(temp_.error()));
     if (failed_) {
-      if (!temp_.empty()) std::remove(temp_.c_str());
-      temp_.clear();
+      temp_.Discard();
       error = WorkbookFailure(kCannotSave, path_);
       if (!reason_.empty()) error += "\n" + reason_;
       return false;
     }
-    temp_.clear();
     return true;
   }
 
@@ -219,7 +207,7 @@ class XlsxWriter : public WorkbookWriter {
   // The saved archive is consistent and its sheet holds every cell written.
   bool Verify() const {
     int err = 0;
-    zip_t* zip = Zip().zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* zip = Zip().zip_open(temp_.path().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!zip) return false;
     std::size_t found = 0;
     bool ok = false;
@@ -253,7 +241,8 @@ class XlsxWriter : public WorkbookWriter {
     return ok && found == cells_;
   }
 
-  std::string path_, temp_;
+  std::string path_;
+  TemporaryFile temp_;
   lxw_workbook* book_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   int row_ = 0;

@@ -1,6 +1,5 @@
 #include "gridconv/batch.hpp"
 
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -12,22 +11,10 @@
 #include "gridconv/conversion_pipeline.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/results_writer.hpp"
+#include "shell/paths.hpp"
 
 namespace prisk {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (Upper(a) == Upper(b)) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
 
 // The reading layout of a conversion data file: two coordinates and, when
 // heights are converted, the height; a missing field is reported by name.
@@ -85,6 +72,10 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
   }
   if (SameFile(request.dataPath, request.resultsPath)) {
     sink.Warning({"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
+    return summary;
+  }
+  if (!request.gridPath.empty() && SameFile(request.gridPath, request.resultsPath)) {
+    sink.Warning({"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
     return summary;
   }
 

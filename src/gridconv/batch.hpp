@@ -20,6 +20,9 @@ struct BatchRequest {
   ConversionSelection selection;
   // The loaded grid portion; needed (loaded()) when the systems differ.
   const GridPortion* grid = nullptr;
+  // The file the grid portion was loaded from, when one was: the results
+  // may not be written over it. Empty when no grid file is in use.
+  std::string gridPath;
   std::string dataPath;
   std::string resultsPath;
   FileKind kind = FileKind::Ascii;  // data and results files are of this kind
@@ -44,8 +47,10 @@ using BatchProgress = std::function<void(long done, long total)>;
 
 // "Esegui" in file mode. In order: the nothing-to-do rule; no data file
 // ("NON E' STATO SELEZIONATO  " / "IL FILE DEI DATI DI INPUT"); no results file
-// ("NON E' STATO INDICATO  " / "IL FILE SU CUI SCRIVERE I RISULTATI"); the same
-// file twice ("IL FILE DI INPUT E QUELLO  " / "DI OUTPUT SONO LO STESSO"); then
+// ("NON E' STATO INDICATO  " / "IL FILE SU CUI SCRIVERE I RISULTATI"); the
+// results file naming the data file ("IL FILE DI INPUT E QUELLO  " / "DI OUTPUT
+// SONO LO STESSO") or the grid portion file ("IL FILE DELLA GRIGLIA E QUELLO  "
+// / "DI OUTPUT SONO LO STESSO"), by SameFile; then
 // reading (faulty lines reported per line with the field that is missing),
 // "IL FILE DATI NON CONTIENE" / "NESSUN PUNTO VALIDO" for no point, the
 // conversion and the results file, and the summary ("PROCEDURA TERMINATA CON

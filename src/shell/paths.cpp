@@ -1,15 +1,12 @@
 #include "shell/paths.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "shell/platform_files.hpp"
 
 namespace prisk {
 namespace {
@@ -27,8 +24,6 @@ std::vector<std::size_t> CharacterStarts(std::string_view text) {
 }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string ReasonText(int error) { return std::strerror(error); }
 
 // The next character of UTF-8 text at i in capitals, as a code point: ASCII
 // and the accented letters of Latin-1 (à → À, é → É, ...), which Italian
@@ -121,33 +116,40 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  if (EqualInCapitals(a, b)) return true;
-  struct stat sa {};
-  struct stat sb {};
-  if (stat(std::string(a).c_str(), &sa) != 0 || stat(std::string(b).c_str(), &sb) != 0)
-    return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return EqualInCapitals(a, b) || SameFileOnDisk(std::string(a), std::string(b));
 }
 
 bool PrepareOutputFile(const std::string& path, MessageSink& sink) {
-  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-  int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-    // A read-only file: clear the bits that make it so, then try again.
-    const int refused = errno;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        chmod(path.c_str(), st.st_mode | S_IWUSR) == 0)
-      fd = open(path.c_str(), flags, 0666);
-    if (fd < 0) errno = refused;
+  // Behind a symbolic link the file it leads to is the one a run writes.
+  const std::string target = WriteTarget(path);
+  if (!StateOf(target).exists) {
+    // Created to see that it can be, then removed again: nothing is left
+    // that the user did not have.
+    if (const int error = CreateNewFile(target)) {
+      sink.Show(FileErrorMessage(FileAction::Create, path, ErrorText(error)));
+      return false;
+    }
+    if (const int error = RemoveFile(target)) {
+      sink.Show(FileErrorMessage(FileAction::Delete, path, ErrorText(error)));
+      return false;
+    }
+    return true;
   }
-  if (fd < 0) {
-    sink.Show(FileErrorMessage(FileAction::Create, path, ReasonText(errno)));
-    return false;
+  int error = TryOpenForAppend(target);
+  if ((error == EACCES || error == EPERM) && StateOf(target).regular) {
+    // A read-only file: clear the protection, then try again.
+    const int refused = error;
+    error = AddOwnerWrite(target) == 0 ? TryOpenForAppend(target) : refused;
+    if (error != 0) error = refused;
   }
-  close(fd);
-  if (unlink(path.c_str()) != 0) {
-    sink.Show(FileErrorMessage(FileAction::Delete, path, ReasonText(errno)));
+  if (error == 0) {
+    // The run writes a new file beside it and renames it over it: the folder
+    // must take one.
+    const TemporaryFile probe(target);
+    error = probe.error();
+  }
+  if (error != 0) {
+    sink.Show(FileErrorMessage(FileAction::Create, path, ErrorText(error)));
     return false;
   }
   return true;

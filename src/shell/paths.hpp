@@ -31,10 +31,14 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
 // (same device and inode: a symbolic link, "./", another spelling).
 bool SameFile(std::string_view a, std::string_view b);
 
-// Makes a chosen output file ready: opens it for appending (which creates
-// it); if access is refused, clears its read-only permission bits and tries
-// again; then closes and deletes it, so that a run creates it anew. Any
-// failure is reported to the sink with FileErrorMessage and returns false.
+// Checks at once that a chosen output file can be written, without losing
+// anything the user has: a missing file is created and removed again; an
+// existing one (behind a symbolic link, the file it leads to) is opened for
+// appending and closed unchanged, after its read-only permission has been
+// cleared if access was refused, and a temporary file is made and removed
+// beside it. The file itself is never deleted: a run replaces it in one step
+// when its new contents are complete. Any failure is reported to the sink
+// with FileErrorMessage and returns false.
 bool PrepareOutputFile(const std::string& path, MessageSink& sink);
 
 // The user's decimal separator from the text the system gives for it: true

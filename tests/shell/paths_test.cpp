@@ -7,10 +7,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace prisk {
 namespace {
@@ -62,8 +65,18 @@ class PathsOnDisk : public ::testing::Test {
 
   std::string Touch(const std::string& name) {
     const fs::path p = dir_ / name;
-    std::ofstream(p) << "x\r\n";
+    std::ofstream(p, std::ios::binary) << "x\r\n";
     return p.string();
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path dir_;
@@ -86,16 +99,51 @@ TEST_F(PathsOnDisk, SameFileByCapitalsOrOnDisk) {
   EXPECT_FALSE(SameFile(a, (dir_ / "manca.txt").string()));
 }
 
-TEST_F(PathsOnDisk, PrepareOutputFileDeletesEvenAReadOnlyFile) {
-  const std::string readOnly = Touch("risultati.txt");
+// A chosen output is checked, never deleted: the user's file stays as it was
+// (a run that never happens or fails loses nothing), a read-only one only
+// gains its owner's write permission, a missing one is not left behind, and
+// no temporary file is either.
+TEST_F(PathsOnDisk, PrepareOutputFileKeepsWhatTheUserHas) {
+  const std::string existing = Touch("risultati.txt");
+  const std::string readOnly = Touch("protetto.txt");
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_TRUE(PrepareOutputFile(readOnly, sink_));
-  EXPECT_FALSE(fs::exists(readOnly));
-
+  const std::string target = Touch("vero.txt");
+  fs::create_symlink("vero.txt", dir_ / "collegamento.txt");
+  fs::create_symlink("mancante.txt", dir_ / "sospeso.txt");
   const std::string fresh = (dir_ / "nuovo.txt").string();
-  EXPECT_TRUE(PrepareOutputFile(fresh, sink_));
-  EXPECT_FALSE(fs::exists(fresh));  // created and deleted again: the run creates it anew
+
+  for (const char* name : {"risultati.txt", "protetto.txt", "collegamento.txt", "sospeso.txt", "nuovo.txt"})
+    EXPECT_TRUE(PrepareOutputFile((dir_ / name).string(), sink_)) << name;
   EXPECT_TRUE(sink_.messages.empty());
+
+  EXPECT_EQ(Read(existing), "x\r\n");
+  EXPECT_EQ(Read(readOnly), "x\r\n");
+  if (geteuid() != 0) {  // the superuser opens it without being refused, and changes nothing
+    EXPECT_EQ(fs::status(readOnly).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir_ / "collegamento.txt"));
+  EXPECT_EQ(Read(target), "x\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "sospeso.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "mancante.txt"));  // created to try, and removed
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"collegamento.txt", "protetto.txt", "risultati.txt", "sospeso.txt",
+                                               "vero.txt"}));
+}
+
+// An existing file in a folder that takes no new file cannot be replaced by
+// a run: refused when chosen, and left as it was.
+TEST_F(PathsOnDisk, PrepareOutputFileRefusesAFileItCouldNotReplace) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string existing = Touch("risultati.txt");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(PrepareOutputFile(existing, sink_));
+  fs::permissions(dir_, fs::perms::owner_all);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(sink_.messages[0].lines[0], "IMPOSSIBILE CREARE IL FILE");
+  EXPECT_EQ(sink_.messages[0].lines[1], existing);
+  EXPECT_EQ(Read(existing), "x\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
 }
 
 TEST_F(PathsOnDisk, PrepareOutputFileReportsWhatItCannotCreate) {

@@ -455,9 +455,13 @@ void Prisk3k::ClearInputBoxes() {
 
 void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   zonePanel_->ClearZone();
+  gridPath_.clear();
   // A failed load leaves grid_ empty: no conversion between different systems
   // until a good file is loaded.
   if (!LoadGridPortion(directory.toStdString(), name.toStdString(), grid_, sink())) return;
+  gridPath_ = directory.toStdString();
+  if (!gridPath_.empty() && gridPath_.back() != '/' && gridPath_.back() != '\\') gridPath_ += '/';
+  gridPath_ += name.toStdString();
   zonePanel_->ShowZone(
       DescribeZonePanel(grid_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
 }
@@ -467,6 +471,15 @@ void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
 
 void Prisk3k::fileChosen(FileSlot& slot) {
   if (&slot == results_) runButton()->setEnabled(true);
+}
+
+std::vector<FileSlot> Prisk3k::inputsWithoutButton() const {
+  if (!GridUsable()) return {};
+  FileSlot grid;
+  grid.role = FileRole::InputParameters;
+  grid.messageName = "DELLA GRIGLIA";
+  grid.path = gridPath_;
+  return {grid};
 }
 
 // ---------------------------------------------------------------------------
@@ -519,6 +532,7 @@ void Prisk3k::RunFile() {
   request.selection = selection_;
   const GridPortion none;
   request.grid = GridUsable() ? &grid_ : &none;
+  if (GridUsable()) request.gridPath = gridPath_;
   request.dataPath = data_->path;
   request.resultsPath = results_->path;
   request.kind = fileKind();

@@ -49,6 +49,8 @@ class Prisk3k : public ToolWindow {
 
  protected:
   void fileChosen(FileSlot& slot) override;
+  // The grid portion file in use, named "DELLA GRIGLIA" in the same-file warning.
+  std::vector<FileSlot> inputsWithoutButton() const override;
 
  private:
   void BuildSystemFrames();
@@ -84,6 +86,7 @@ class Prisk3k : public ToolWindow {
 
   ConversionSelection selection_;
   GridPortion grid_;
+  std::string gridPath_;  // the file grid_ was loaded from; empty when none was
 
   FileSlot* data_ = nullptr;     // "File dei dati" (Command4, path box Text10)
   FileSlot* results_ = nullptr;  // "File dei risultati" (Command5, path box Text11)

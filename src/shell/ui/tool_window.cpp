@@ -406,6 +406,8 @@ void ToolWindow::fileButtonClicked(FileSlot& slot) {
 
 void ToolWindow::fileChosen(FileSlot&) {}
 
+std::vector<FileSlot> ToolWindow::inputsWithoutButton() const { return {}; }
+
 std::vector<std::string> ToolWindow::sameFileLines(const FileSlot& input,
                                                    const FileSlot& output) const {
   return {"IL FILE " + input.messageName + " E QUELLO  ", output.messageName + " SONO LO STESSO"};
@@ -440,14 +442,17 @@ bool ToolWindow::chooseOutputFile(FileSlot& slot) {
   // An output naming one of the window's input files would delete that input
   // in PrepareOutputFile (or overwrite it in the run): refuse it before
   // anything is touched.
-  for (const auto& other : slots_) {
-    if (other.get() == &slot || !IsInput(other->role) || other->path.empty()) continue;
-    if (SameFile(path, other->path)) {
-      slot.path.clear();
-      slot.box->clear();
-      sink().Warning(sameFileLines(*other, slot));
-      return false;
-    }
+  std::vector<const FileSlot*> inputs;
+  for (const auto& other : slots_)
+    if (other.get() != &slot && IsInput(other->role)) inputs.push_back(other.get());
+  const std::vector<FileSlot> unlisted = inputsWithoutButton();
+  for (const FileSlot& other : unlisted) inputs.push_back(&other);
+  for (const FileSlot* other : inputs) {
+    if (other->path.empty() || !SameFile(path, other->path)) continue;
+    slot.path.clear();
+    slot.box->clear();
+    sink().Warning(sameFileLines(*other, slot));
+    return false;
   }
   slot.path = std::move(path);
   showPath(slot);

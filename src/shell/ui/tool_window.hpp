@@ -37,8 +37,9 @@
 // an input role and the save dialog for an output role with the filters of the
 // selected kind and shows the path through ShortenPathForDisplay; for an
 // output it refuses a path that names one of the window's chosen input files
-// (warning sameFileLines(), nothing deleted) and then, when the window
-// prepares its outputs, runs PrepareOutputFile. Tests replace the dialogs
+// (warning sameFileLines(), nothing touched) and then, when the window
+// prepares its outputs, runs PrepareOutputFile (which checks that the file
+// can be written and changes nothing in it). Tests replace the dialogs
 // with setFileDialogProvider(). A window that wants the same dialogs for a
 // control of its own (a file list, say) calls askPath()/showPath().
 //
@@ -267,6 +268,11 @@ class ToolWindow : public QWidget {
   // A path was chosen and accepted for `slot` (after PrepareOutputFile).
   virtual void fileChosen(FileSlot& slot);
 
+  // Files the window reads that no file button chose (the conversion
+  // window's grid portion file, picked in a list): path and messageName of
+  // each, for the same-file refusal of chooseOutputFile. None by default.
+  virtual std::vector<FileSlot> inputsWithoutButton() const;
+
   // The warning shown when the output `output` names the input `input`:
   // "IL FILE " + input + " E QUELLO  " / output + " SONO LO STESSO".
   virtual std::vector<std::string> sameFileLines(const FileSlot& input,
@@ -276,7 +282,8 @@ class ToolWindow : public QWidget {
   // it, emptying the box on cancel. True when a path was chosen.
   bool chooseInputFile(FileSlot& slot);
   // The save dialog: a cancel forgets the slot's path and leaves its box as it
-  // was; a path naming one of the window's input files is refused with
+  // was; a path naming one of the window's input files (those of its input
+  // buttons and inputsWithoutButton()) is refused with
   // sameFileLines() (slot and box emptied, nothing deleted); otherwise the
   // path is stored, shown and, when the window prepares its outputs, handed to
   // PrepareOutputFile. True when the path was accepted.

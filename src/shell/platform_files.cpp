@@ -1,0 +1,381 @@
+// POSIX implementation of platform_files.hpp.
+
+#include "shell/platform_files.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace prisk {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The temporary files that exist, for the signal handler.
+//
+// A fixed table in static storage: the handler may only make
+// async-signal-safe calls, so it reads paths kept here (no allocation) and
+// claims each entry with an atomic exchange (no lock the interrupted thread
+// could hold). An entry is Free, Filling (taken by a thread that is creating
+// its file), Live (the file exists under `path`) or Removing (the handler
+// has it).
+
+constexpr int kEntries = 16;
+constexpr std::size_t kEntryPath = PATH_MAX;
+enum EntryState : int { kFree, kFilling, kLive, kRemoving };
+
+struct Entry {
+  std::atomic<int> state{kFree};
+  char path[kEntryPath];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+Entry g_entries[kEntries];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Takes a free entry for a file about to be created: -1 when none is free
+// (the file is then made all the same, only not removed on a signal).
+int TakeEntry() {
+  for (int i = 0; i < kEntries; ++i) {
+    int expected = kFree;
+    if (g_entries[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) return i;
+  }
+  return -1;
+}
+
+void FreeEntry(int i) {
+  int expected = g_entries[i].state.load(std::memory_order_relaxed);
+  while (expected == kLive || expected == kFilling) {
+    if (g_entries[i].state.compare_exchange_weak(expected, kFree, std::memory_order_acq_rel)) return;
+  }
+  // Removing: a signal handler on another thread is ending the program.
+  while (expected == kRemoving) {
+    pause();
+    expected = g_entries[i].state.load(std::memory_order_acquire);
+  }
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+  for (Entry& entry : g_entries) {
+    int state = entry.state.load(std::memory_order_acquire);
+    // An entry being filled belongs to a thread that holds these signals
+    // blocked while it creates its file, so not to this one: its file is
+    // listed in a moment.
+    while (state == kFilling) state = entry.state.load(std::memory_order_acquire);
+    if (state == kLive && entry.state.compare_exchange_strong(state, kRemoving, std::memory_order_acq_rel))
+      ::unlink(entry.path);
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  // Blocked until the handler returns, then delivered with its default action.
+  ::raise(signal);
+}
+
+// Holds the cleanup signals blocked on this thread for its lifetime.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kCleanupSignals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Six letters or digits for a temporary name: a process-wide counter through
+// the SplitMix64 finaliser, seeded from the clock and the process number.
+// Uniqueness comes from the exclusive creation; this only makes clashes rare.
+std::string RandomSuffix() {
+  static std::atomic<std::uint64_t> state{
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 40)};
+  constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t z = state.fetch_add(kGamma, std::memory_order_relaxed) + kGamma;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix(6, 'X');
+  for (char& c : suffix) {
+    c = kChars[z % 62];
+    z /= 62;
+  }
+  return suffix;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int Closed(int fd) {
+  if (fd < 0) return errno;
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string WriteTarget(const std::string& path) {
+  std::string current = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    // st_size is the link's length, but some file systems give 0: grow as needed.
+    std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+      if (n < 0) return current;
+      if (static_cast<std::size_t>(n) < link.size()) {
+        link.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      link.resize(link.size() * 2);
+    }
+    current = !link.empty() && link.front() == '/' ? link : FolderOf(current) + link;
+  }
+  return path;  // a loop of links
+}
+
+FileState StateOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, S_ISREG(st.st_mode)};
+}
+
+int TryOpenForAppend(const std::string& path) {
+  // Not blocking: a named pipe without a reader is refused, not waited for.
+  return Closed(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+}
+
+int CreateNewFile(const std::string& path) {
+  return Closed(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int AddOwnerWrite(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : errno;
+}
+
+// ---------------------------------------------------------------------------
+// TemporaryFile
+
+TemporaryFile::TemporaryFile(const std::string& path) : target_(WriteTarget(path)) {
+  const std::string folder = FolderOf(target_);
+  struct stat st {};
+  const bool replacing = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // The existing file's permissions from the start (the system's umask may
+  // take some away until Commit gives them back); the owner can always read
+  // and write it meanwhile, as a library that writes it by name needs.
+  const mode_t mode = replacing ? ((st.st_mode & 0777) | S_IRUSR | S_IWUSR) : 0666;
+
+  // No cleanup signal on this thread between the creation and the listing;
+  // a handler on another thread waits while the entry is being filled.
+  const CleanupSignalsBlocked blocked;
+  slot_ = TakeEntry();
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string name = folder + ".prisk3k-" + RandomSuffix();
+    const bool listed = slot_ >= 0 && name.size() < kEntryPath;
+    if (listed) std::memcpy(g_entries[slot_].path, name.c_str(), name.size() + 1);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      temp_ = std::move(name);
+      if (slot_ >= 0 && !listed) {
+        FreeEntry(slot_);
+        slot_ = -1;
+      }
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (fd_ < 0) {
+    error_ = errno;
+    if (slot_ >= 0) FreeEntry(slot_);
+    slot_ = -1;
+    return;
+  }
+  if (slot_ >= 0) g_entries[slot_].state.store(kLive, std::memory_order_release);
+
+  struct stat made {};
+  if (::fstat(fd_, &made) == 0) {
+    newMode_ = made.st_mode & 07777;
+    if ((newMode_ & 0600) != 0600) ::fchmod(fd_, newMode_ | 0600);
+  }
+}
+
+TemporaryFile::~TemporaryFile() { Discard(); }
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : temp_(std::move(other.temp_)),
+      target_(std::move(other.target_)),
+      fd_(other.fd_),
+      error_(other.error_),
+      slot_(other.slot_),
+      newMode_(other.newMode_) {
+  other.temp_.clear();
+  other.fd_ = -1;
+  other.slot_ = -1;
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    temp_ = std::move(other.temp_);
+    target_ = std::move(other.target_);
+    fd_ = other.fd_;
+    error_ = other.error_;
+    slot_ = other.slot_;
+    newMode_ = other.newMode_;
+    other.temp_.clear();
+    other.fd_ = -1;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+bool TemporaryFile::Write(std::initializer_list<std::string_view> parts) {
+  if (!ok() || fd_ < 0) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  std::array<iovec, 8> io{};
+  if (parts.size() > io.size()) {  // more than one call takes: one call each
+    for (std::string_view part : parts)
+      if (!Write({part})) return false;
+    return true;
+  }
+  std::size_t count = 0;
+  for (std::string_view part : parts) {
+    if (part.empty()) continue;
+    io[count].iov_base = const_cast<char*>(part.data());
+    io[count].iov_len = part.size();
+    ++count;
+  }
+  std::size_t first = 0;
+  while (first < count) {
+    const ssize_t n = ::writev(fd_, io.data() + first, static_cast<int>(count - first));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (first < count && done >= io[first].iov_len) done -= io[first++].iov_len;
+    if (first < count) {
+      io[first].iov_base = static_cast<char*>(io[first].iov_base) + done;
+      io[first].iov_len -= done;
+    }
+  }
+  return true;
+}
+
+void TemporaryFile::StartWriteBack() {
+#if defined(__linux__)
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+void TemporaryFile::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && error_ == 0) error_ = errno;
+}
+
+bool TemporaryFile::Fail(int error) {
+  if (error_ == 0) error_ = error;
+  Discard();
+  return false;
+}
+
+void TemporaryFile::GivePermissions() {
+  struct stat own {};
+  if (::fstat(fd_, &own) != 0) return;
+  mode_t mode = newMode_;
+  bool reapply = false;
+  struct stat replaced {};
+  if (::stat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    mode = replaced.st_mode & 07777;
+    if (replaced.st_uid != own.st_uid || replaced.st_gid != own.st_gid) {
+      // The owner only for the administrator; the group when the user is in it.
+      if (::fchown(fd_, replaced.st_uid, replaced.st_gid) != 0 &&
+          ::fchown(fd_, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // The file stays the user's own, with the permissions below.
+      }
+      reapply = true;  // a change of owner clears the set-id bits
+    }
+  }
+  if (reapply || (own.st_mode & 07777) != mode) ::fchmod(fd_, mode);
+}
+
+bool TemporaryFile::Commit() {
+  if (!ok()) return Fail(error_ != 0 ? error_ : EBADF);
+  if (fd_ < 0) {
+    // Written by name (Close()): opened again to reach the disk.
+    fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return Fail(errno);
+  }
+  if (::fsync(fd_) != 0) return Fail(errno);
+  GivePermissions();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fail(errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  temp_.clear();
+  if (slot_ >= 0) FreeEntry(slot_);
+  slot_ = -1;
+  return true;
+}
+
+void TemporaryFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  if (slot_ >= 0) FreeEntry(slot_);
+  slot_ = -1;
+}
+
+void InstallTemporaryFileCleanup() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int s : kCleanupSignals) sigaddset(&action.sa_mask, s);  // one handler at a time per thread
+  for (int s : kCleanupSignals) {
+    struct sigaction old {};
+    if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
+}
+
+}  // namespace prisk

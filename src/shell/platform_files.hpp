@@ -1,0 +1,118 @@
+#pragma once
+// The operating system's file calls, behind one small interface. The rest of
+// the program checks, writes and replaces files only through what is
+// declared here (and the C++ library), so that platform_files.cpp is the one
+// file to write again for another system. This one is for POSIX systems:
+// open, stat, readlink, fsync, sync_file_range, fchmod, rename, sigaction.
+//
+// Paths are given as the system takes them (UTF-8 bytes). A failure is an
+// error number of <cerrno>; ErrorText says it in words.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace prisk {
+
+// The system's words for an error number.
+std::string ErrorText(int error);
+
+// True when both paths name existing files that are one file on disk: the
+// same device and file number (a symbolic link and its target, "./x" and
+// "x", two hard links).
+bool SameFileOnDisk(const std::string& a, const std::string& b);
+
+// The file that writing under `path` reaches: `path` itself or, when it names
+// a symbolic link, the file at the end of the chain of links (a relative link
+// is read from the link's own folder). A dangling link gives the missing file
+// it points to, which a write creates. A loop of links gives `path`.
+std::string WriteTarget(const std::string& path);
+
+// What is known of a path, links followed.
+struct FileState {
+  bool exists = false;
+  bool regular = false;  // a plain file (not a folder, device or pipe)
+};
+FileState StateOf(const std::string& path);
+
+// Opens an existing file for appending and closes it at once, changing
+// nothing in it: 0, or the error that refused it.
+int TryOpenForAppend(const std::string& path);
+// Creates a new, empty file (never opens an existing one: EEXIST): 0 or the error.
+int CreateNewFile(const std::string& path);
+// Removes a file (not a folder): 0 or the error.
+int RemoveFile(const std::string& path);
+// Adds the owner's write permission to a plain file, which clears the
+// protection of a read-only file: 0 or the error.
+int AddOwnerWrite(const std::string& path);
+
+// A file written under a hidden temporary name beside the file it is meant
+// for, which takes that file's place in one step on Commit(): until then the
+// chosen file is neither created nor changed, and a run that fails or is
+// interrupted leaves nothing half-written under its name.
+//
+//   TemporaryFile file(path);
+//   file.Write({header, "\r\n"});
+//   if (!file.Commit()) report(ErrorText(file.error()));
+//
+// The temporary file ".prisk3k-XXXXXX" (a short name, so that it fits
+// wherever the chosen one fits) is made in the folder of WriteTarget(path):
+// the file behind a symbolic link is replaced, the link stays, and the final
+// rename stays within one file system. It has the permissions the finished
+// file will have: an existing file's (owner and group kept where the system
+// allows), or a new file's as the system gives them (umask, default ACL).
+// While it exists it is listed for InstallTemporaryFileCleanup.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;  // holds no file
+  explicit TemporaryFile(const std::string& path);
+  ~TemporaryFile();  // Discard() unless committed
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Created, and nothing has failed since.
+  bool ok() const { return error_ == 0 && !temp_.empty(); }
+  // The error number of the first failure (0: none).
+  int error() const { return error_; }
+  // The temporary file's path: the name to give a library that writes the
+  // file itself (after Close()).
+  const std::string& path() const { return temp_; }
+  // The file it will replace or create.
+  const std::string& target() const { return target_; }
+
+  // Appends the parts, in order, in as few calls to the system as it takes.
+  // False (error() set) on a failure now or before.
+  bool Write(std::initializer_list<std::string_view> parts);
+  // Starts the disk write-back of what has been written, without waiting
+  // for it, so that Commit's wait for the disk covers only the rest.
+  void StartWriteBack();
+  // Closes the descriptor, leaving the file to be written by its name.
+  void Close();
+  // Puts the finished file on the disk (fsync), gives it its permissions and
+  // renames it onto the target, replacing any file there. On failure the
+  // temporary file is removed and false returned with error() set.
+  bool Commit();
+  // Closes and removes the temporary file (nothing when there is none).
+  void Discard();
+
+ private:
+  bool Fail(int error);  // keeps the first error, discards, returns false
+  void GivePermissions();
+  std::string temp_;
+  std::string target_;
+  int fd_ = -1;
+  int error_ = 0;
+  int slot_ = -1;         // its place in the list of InstallTemporaryFileCleanup, -1: none
+  unsigned newMode_ = 0;  // permissions the system gave the new file
+};
+
+// From now on SIGINT, SIGTERM and SIGHUP first remove every temporary file
+// that exists (made and not yet committed or discarded), then end the
+// program as they would have (their default action, by raising the signal
+// again). A signal ignored when the program started (nohup) stays ignored.
+// Call once at the start of a program, before any thread is started.
+void InstallTemporaryFileCleanup();
+
+}  // namespace prisk

@@ -1,0 +1,176 @@
+// The system's file calls: where a write under a path lands, and the
+// temporary files that a program ended by a signal removes before it ends.
+
+#include "shell/platform_files.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace prisk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlatformFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prisk-platform-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PlatformFiles, WriteTargetFollowsLinksToTheirEnd) {
+  fs::create_directory(dir_ / "dati");
+  std::ofstream(P("dati/vero.txt")) << "x";
+  fs::create_symlink("vero.txt", P("dati/relativo"));
+  fs::create_symlink("dati/relativo", P("catena"));
+  fs::create_symlink(P("dati/vero.txt"), P("assoluto"));
+  fs::create_symlink("dati/manca.txt", P("sospeso"));
+  fs::create_symlink("anello2", P("anello1"));
+  fs::create_symlink("anello1", P("anello2"));
+  const struct {
+    std::string path, target;
+  } cases[] = {
+      {P("dati/vero.txt"), P("dati/vero.txt")},  // a plain file
+      {P("nuovo.txt"), P("nuovo.txt")},          // nothing there yet
+      {P("dati/relativo"), P("dati/vero.txt")},  // read from the link's folder
+      {P("catena"), P("dati/vero.txt")},         // a link to a link
+      {P("assoluto"), P("dati/vero.txt")},
+      {P("sospeso"), P("dati/manca.txt")},  // dangling: the file a write creates
+      {P("anello1"), P("anello1")},         // a loop: the path itself
+      {"relativo.txt", "relativo.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string target = WriteTarget(c.path);
+    // Compared as the file system reads them ("dati/./x" is "dati/x").
+    EXPECT_EQ(fs::path(target).lexically_normal(), fs::path(c.target).lexically_normal()) << c.path;
+  }
+}
+
+TEST_F(PlatformFiles, TemporaryFileTakesThePlaceOfTheTargetOnlyOnCommit) {
+  std::ofstream(P("risultati.txt"), std::ios::binary) << "vecchio";
+  {
+    TemporaryFile file(P("risultati.txt"));
+    ASSERT_TRUE(file.ok()) << ErrorText(file.error());
+    EXPECT_EQ(fs::path(file.path()).parent_path(), dir_);
+    EXPECT_EQ(fs::path(file.path()).filename().string().rfind(".prisk3k-", 0), 0u);
+    // Eight parts: more than one call of the system takes at once on some systems.
+    EXPECT_TRUE(file.Write({"a", "", "b", "c", "d", "e", "f", "g", "h", "i"}));
+    EXPECT_EQ(Bytes(P("risultati.txt")), "vecchio");
+    TemporaryFile moved(std::move(file));  // the temporary file goes with it
+    EXPECT_FALSE(file.ok());
+    ASSERT_TRUE(moved.Commit()) << ErrorText(moved.error());
+  }
+  EXPECT_EQ(Bytes(P("risultati.txt")), "abcdefghi");
+  {
+    TemporaryFile discarded(P("risultati.txt"));
+    ASSERT_TRUE(discarded.Write({"mai"}));
+  }
+  EXPECT_EQ(Bytes(P("risultati.txt")), "abcdefghi");
+  EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
+}
+
+// A program ended by SIGINT, SIGTERM or SIGHUP while it writes large files
+// removes its temporary files, leaves the file it was replacing as it was,
+// and ends by that signal, as it would have without the cleanup.
+class CleanupOnSignal : public PlatformFiles, public ::testing::WithParamInterface<int> {
+ protected:
+  // The sizes of the temporary files in the folder.
+  std::vector<std::uintmax_t> TemporarySizes() const {
+    std::vector<std::uintmax_t> sizes;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+      if (e.path().filename().string().rfind(".prisk3k-", 0) == 0) sizes.push_back(e.file_size(ec));
+    return sizes;
+  }
+};
+
+TEST_P(CleanupOnSignal, NoTemporaryFileIsLeftAndTheOldFileIsKept) {
+  const int signal = GetParam();
+  std::ofstream(P("risultati.txt"), std::ios::binary) << "vecchio\r\n";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallTemporaryFileCleanup();
+    TemporaryFile replacing(P("risultati.txt"));
+    TemporaryFile fresh(P("nuovo.txt"));
+    const std::string chunk(1 << 20, 'x');
+    // Writes until the signal comes; past 64 MiB each it waits for it.
+    for (int i = 0; i < 64; ++i)
+      if (!replacing.Write({chunk}) || !fresh.Write({chunk})) _exit(3);
+    for (;;) pause();
+  }
+  // Mid-run: both temporary files exist and hold a few megabytes.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const std::vector<std::uintmax_t> sizes = TemporarySizes();
+    if (sizes.size() == 2 && std::all_of(sizes.begin(), sizes.end(), [](auto s) { return s >= (4u << 20); }))
+      break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the child never wrote its files";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(kill(child, signal), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+  EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
+  EXPECT_EQ(Bytes(P("risultati.txt")), "vecchio\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CleanupOnSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT    ? "SIGINT"
+                                              : info.param == SIGTERM ? "SIGTERM"
+                                                                      : "SIGHUP");
+                         });
+
+// A signal the program was started to ignore (nohup) stays ignored.
+TEST(CleanupSignals, ASignalIgnoredAtStartStaysIgnored) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    InstallTemporaryFileCleanup();
+    ::raise(SIGHUP);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+}  // namespace
+}  // namespace prisk
