@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -135,6 +136,40 @@ TEST_F(CliConvertTest, ConvertFailuresAndUsageErrors) {
   EXPECT_NE(text.find("/Coordinate Output: ETRF89; metri;  fuso richiesto:  32\r\n"), std::string::npos);
   EXPECT_NE(text.find(" P1        44,06000000  11,06000000  4"), std::string::npos);
   EXPECT_EQ(text.find("Epoca"), std::string::npos);
+}
+
+// The results written over a file the run reads, the grid portion file or
+// the data file, are refused before anything is touched, whatever the kind.
+TEST_F(CliConvertTest, ResultsOverTheGridOrTheDataFileAreRefused) {
+  const std::string grid = Out("123456.GK2");
+  fs::copy_file(kGridData + "/123456.GK2", grid);
+  const std::string data = Out("punti.txt");
+  fs::copy_file(kGridData + "/punti_etrf89_geo.txt", data);
+  const std::string gridBytes = ReadAll(grid);
+  const std::string dataBytes = ReadAll(data);
+  const struct {
+    std::string results;
+    const char* kind;
+    const char* message;
+  } cases[] = {
+      {grid, "ascii", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
+      {grid, "excel", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
+      {Out("123456.gk2"), "ascii", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
+      {data, "ascii", "[warning]\nIL FILE DI INPUT E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.results + " " + c.kind);
+    const CliRun r = Cli({"convert", "--kind", c.kind, "--grid", grid, "--from", "ETRF89", "--from-coords", "geo",
+                          "--to", "ROMA40", "--to-coords", "plane", "--heights", data, c.results});
+    EXPECT_EQ(r.status, kExitMessage);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_TRUE(ReadAll(grid) == gridBytes);
+    EXPECT_TRUE(ReadAll(data) == dataBytes);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"123456.GK2", "punti.txt"}));
+  }
 }
 
 TEST_F(CliConvertTest, PointPrintsTheOutputBoxes) {

@@ -316,6 +316,51 @@ TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
   EXPECT_FALSE(fs::exists(Out("r.txt")));
 }
 
+// A results file that names a file the run reads, the data file or the grid
+// portion file, in any spelling (other capitals, "./", a symbolic link), is
+// refused before anything is written, whether the points stream through or
+// are read whole: the file is byte for byte what it was.
+TEST_F(BatchTest, ResultsOverAFileTheRunReadsAreRefused) {
+  const std::string grid = Out("F900.GK1");
+  fs::copy_file(kData + "/123456.GK2", grid);
+  const std::string data = Out("dati.txt");
+  fs::copy_file(kData + "/punti_etrf89_geo.txt", data);
+  fs::create_symlink("F900.GK1", Out("griglia_collegata.txt"));
+  fs::create_symlink("dati.txt", Out("dati_collegati.txt"));
+  const std::vector<std::string> sameData = {"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
+  const std::vector<std::string> sameGrid = {"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
+  const struct {
+    std::string results;
+    std::vector<std::string> message;
+  } cases[] = {
+      {grid, sameGrid},
+      {Out("f900.gk1"), sameGrid},
+      {(dir_ / "." / "F900.GK1").string(), sameGrid},
+      {Out("griglia_collegata.txt"), sameGrid},
+      {Out("DATI.TXT"), sameData},
+      {Out("dati_collegati.txt"), sameData},
+  };
+  const std::string gridBytes = ReadAll(grid);
+  const std::string dataBytes = ReadAll(data);
+  for (const auto& c : cases) {
+    for (const std::size_t capacity : {kConversionCapacity, std::size_t{0}}) {
+      SCOPED_TRACE(c.results + (capacity == 0 ? ", streaming" : ""));
+      BatchRequest r = Request(kToRomaGeographic, data, c.results);
+      r.gridPath = grid;
+      r.capacity = capacity;
+      RecordingSink sink;
+      EXPECT_FALSE(RunBatch(r, sink).completed);
+      ASSERT_EQ(sink.messages.size(), 1u);
+      EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+      EXPECT_EQ(sink.messages[0].lines, c.message);
+      EXPECT_TRUE(ReadAll(grid) == gridBytes);
+      EXPECT_TRUE(ReadAll(data) == dataBytes);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_NE(entry.path().filename().string().rfind(".prisk3k-", 0), 0u) << entry.path();
+}
+
 TEST_F(BatchTest, WorkbookResultsCellByCell) {
   // A data workbook: header row, then points; column D the height.
   const std::string data = Out("dati.xlsx");

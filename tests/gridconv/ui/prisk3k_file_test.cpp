@@ -5,6 +5,7 @@
 // 12° 30'-12° 48' E).
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,6 +64,8 @@ class FileTest : public QObject {
   void pastTheCapacityNothingIsWritten();
   void noValidPoint();
   void missingFilesAreReported();
+  void gridFileAsResultsRefused_data();
+  void gridFileAsResultsRefused();
 };
 
 void FileTest::plainTextResults() {
@@ -237,6 +240,61 @@ void FileTest::missingFilesAreReported() {
   w.child<QPushButton>("Command1")->click();
   QCOMPARE(w.texts(), std::vector<std::string>{"NON E' STATO SELEZIONATO  \nIL FILE DEI DATI DI INPUT"});
   QVERIFY(!QFile::exists(results));
+}
+
+// The grid portion file in use, picked in the list and not with a file
+// button, is an input like the data file: chosen as the results file it is
+// refused when chosen (the grid picked first) or when "Esegui" is pressed
+// (the grid picked after the results file), and left byte for byte as it was.
+void FileTest::gridFileAsResultsRefused_data() {
+  QTest::addColumn<bool>("gridFirst");
+  QTest::addColumn<QString>("resultsName");
+  QTest::newRow("grid picked first") << true << "123456.GK1";
+  QTest::newRow("grid picked first, other capitals") << true << "123456.gk1";
+  QTest::newRow("grid picked after the results file") << false << "123456.GK1";
+}
+
+void FileTest::gridFileAsResultsRefused() {
+  QFETCH(bool, gridFirst);
+  QFETCH(QString, resultsName);
+  QTemporaryDir dir;
+  const QString grid = dir.filePath(QStringLiteral("123456.GK1"));
+  QVERIFY(QFile::copy(FixtureDir() + QStringLiteral("/123456.GK1"), grid));
+  QByteArray gridBytes;
+  {
+    QFile f(grid);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    gridBytes = f.readAll();
+  }
+  const QString data = dir.filePath(QStringLiteral("punti.txt"));
+  {
+    QFile f(data);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("P1 42.06 12.36\r\n");
+  }
+  const std::vector<std::string> refusal = {"IL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO"};
+
+  ConversionWindow w;
+  w.child<QRadioButton>("Option1(1)")->setChecked(true);
+  w.child<QPushButton>("Option4(1)")->click();
+  if (gridFirst) QVERIFY(w.pickGrid(dir.path(), QStringLiteral("123456.GK1")));
+  ChooseFiles(w, data, dir.filePath(resultsName));
+  auto* run = w.child<QPushButton>("Command1");
+  if (gridFirst) {
+    QCOMPARE(w.texts(), refusal);
+    QCOMPARE(w.messages.messages.front().icon, MessageIcon::Warning);
+    QVERIFY(w.text("Text11").isEmpty());
+    QVERIFY(!run->isEnabled());
+  } else {
+    QVERIFY(w.messages.messages.empty());
+    QVERIFY(w.pickGrid(dir.path(), QStringLiteral("123456.GK1")));
+    run->click();
+    QCOMPARE(w.texts(), refusal);
+  }
+  QFile f(grid);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  QVERIFY(f.readAll() == gridBytes);
+  QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // no temporary file
 }
 
 QTEST_MAIN(FileTest)

@@ -157,12 +157,20 @@ class CaPianeTest : public QObject {
     WriteFile(Path("few.txt"), "A 1 2 3 4 1\r\nB 5 6 7 8 0\r\n");
     auto w = Open();
     Prepare(*w, Path("few.txt"));
+    // The report an earlier run left (choosing a file deletes nothing) stays as it was.
+    const auto bytes = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const bool existed = QFile::exists(Path("rep.txt"));
+    const QByteArray before = bytes(Path("rep.txt"));
     QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);
     QCOMPARE(messages_.messages.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(messages_.messages[0].lines[1]), QString("PER STIMARE I  4 PARAMERI RICHIESTI"));
     QVERIFY(Button(w.get(), "Command1")->isEnabled());
     QVERIFY(!Box(w.get(), "Text10")->text().isEmpty());
-    QVERIFY(!QFile::exists(Path("rep.txt")));
+    QCOMPARE(QFile::exists(Path("rep.txt")), existed);
+    QCOMPARE(bytes(Path("rep.txt")), before);
     // The data corrected, the same choices run again.
     WriteFile(Path("few.txt"), kData);
     QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "shell/ui/example_window.hpp"
@@ -379,26 +381,27 @@ class ToolWindowTest : public QObject {
     QVERIFY(recorder_.messages.empty());
   }
 
-  // A chosen output file is deleted at once in the spatial and plane windows
-  // (a run creates it anew), even a read-only one; never in the conversion
-  // window.
+  // A chosen output file is checked at once in the spatial and plane windows
+  // but never deleted: what it holds stays until a run replaces it whole,
+  // and a read-only one gets back its owner's write permission. The
+  // conversion window does not check.
   void chosenOutputPrepared_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("readOnly");
-    QTest::addColumn<bool>("deleted");
-    QTest::newRow("ca_spaz report") << "ca_spaz" << "Command5" << false << true;
+    QTest::addColumn<bool>("madeWritable");
+    QTest::newRow("ca_spaz report") << "ca_spaz" << "Command5" << false << false;
     QTest::newRow("ca_spaz parameters, read-only") << "ca_spaz" << "Command6" << true << true;
-    QTest::newRow("Ap_spaz results") << "Ap_spaz" << "Command5" << false << true;
-    QTest::newRow("ca_piane parameters") << "ca_piane" << "Command6" << false << true;
+    QTest::newRow("Ap_spaz results") << "Ap_spaz" << "Command5" << false << false;
+    QTest::newRow("ca_piane parameters") << "ca_piane" << "Command6" << false << false;
     QTest::newRow("Ap_piane results, read-only") << "Ap_piane" << "Command5" << true << true;
-    QTest::newRow("Prisk3k results") << "Prisk3k" << "Command5" << false << false;
+    QTest::newRow("Prisk3k results, read-only") << "Prisk3k" << "Command5" << true << false;
   }
   void chosenOutputPrepared() {
     QFETCH(QString, window);
     QFETCH(QString, button);
     QFETCH(bool, readOnly);
-    QFETCH(bool, deleted);
+    QFETCH(bool, madeWritable);
     QTemporaryDir dir;
     const QString out = dir.filePath("risultati.txt");
     WriteFile(out, "old\r\n");
@@ -409,7 +412,11 @@ class ToolWindowTest : public QObject {
     QTest::mouseClick(slot->button, Qt::LeftButton);
     QCOMPARE(QString::fromStdString(slot->path), out);
     QVERIFY(!slot->box->text().isEmpty());
-    QCOMPARE(!QFile::exists(out), deleted);
+    QCOMPARE(ReadFile(out), QByteArray("old\r\n"));
+    // (The superuser is never refused, so nothing is cleared for it.)
+    if (geteuid() != 0)
+      QCOMPARE(QFile::permissions(out).testFlag(QFileDevice::WriteOwner), !readOnly || madeWritable);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary file
     QVERIFY(recorder_.messages.empty());
   }
 

@@ -62,6 +62,10 @@ class CaSpazTest : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
+  static QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
   // Ascii kind and the three files; the data file holds kData.
   void ChooseFiles() {
     WriteData(kData);
@@ -287,12 +291,17 @@ class CaSpazTest : public QObject {
 
   void aRunEndedByAMessageKeepsEseguiAndThePaths() {
     ChooseFiles();
+    // The report an earlier run left (choosing a file deletes nothing) stays as it was.
+    const QString report = P("report.txt");
+    const bool existed = QFile::exists(report);
+    const QByteArray before = ReadBytes(report);
     WriteData("A 45.3 9.1 120 45.3 9.1 121 3\r\n");
     Esegui()->click();  // 3 equations for 7 unknowns
     QCOMPARE(LastMessage(),
              (std::vector<std::string>{"NUMERO DELLE EQUAZIONI INSUFFICIENTI", "PER STIMARE I  7 PARAMERI RICHIESTI"}));
     QVERIFY(Esegui()->isEnabled());
-    QVERIFY(!QFile::exists(P("report.txt")));
+    QCOMPARE(QFile::exists(report), existed);
+    QCOMPARE(ReadBytes(report), before);
     Find<QRadioButton>(window_.get(), "Option1(0)")->click();
     Esegui()->click();  // same paths, 3 parameters: isodetermined
     QCOMPARE(sink_.messages[sink_.messages.size() - 2].lines.front(),
