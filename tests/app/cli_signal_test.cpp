@@ -139,9 +139,10 @@ TEST_P(ProgramSignal, CommandLineRunLeavesNoTemporaryFile) {
   std::ofstream(results, std::ios::binary) << "risultati precedenti\r\n";
   ASSERT_EQ(chmod(results.c_str(), 0600), 0);
 
-  child_ = Start(PRISK_CLI_PROGRAM, {"convert", "--kind", "ascii", "--decimal-separator", ".", "--from", "ETRF89",
-                                     "--from-coords", "geo", "--to", "ETRF89", "--to-coords", "plane", P("punti.txt"),
-                                     results});
+  // One converting thread: the run is longer and leaves a processor to this test.
+  child_ = Start(PRISK_CLI_PROGRAM, {"convert", "--threads", "1", "--kind", "ascii", "--decimal-separator", ".",
+                                     "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords",
+                                     "plane", P("punti.txt"), results});
   ASSERT_GT(child_, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (TemporarySize() < (1 << 20)) {
