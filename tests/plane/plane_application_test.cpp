@@ -15,6 +15,7 @@
 #include "datafiles/formatting.hpp"
 #include "plane/plane_report.hpp"
 #include "plane/plane_runs.hpp"
+#include "../common/parameter_file_cases.hpp"
 #include "synthetic_points.hpp"
 
 namespace prisk {
@@ -155,6 +156,48 @@ TEST(PlaneParameters, ErrorMessageAndNoValidParametersAfterAFaultyFile) {
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(sink.messages[0].lines, std::vector<std::string>{"ERRORE NEL FILE DEI PARAMETRI"});
   EXPECT_FALSE(set.Valid());
+}
+
+// Every kind of line end reads the same parameters; the files to refuse are
+// refused with the data reader's message (../common/parameter_file_cases.hpp,
+// shared with the spatial reader).
+const std::vector<std::string> kAffineFile = {"Parametri:    5", "Tipo:    5", "TN=    -3800,25  m",
+                                              "TE=    4000  m", "R=     0,0008  radianti", "SN=    1,00003",
+                                              "SE=    0,99995"};
+
+TEST(PlaneParameters, AnyLineEndReadsTheSameParameters) {
+  TempDir dir;
+  for (const test::LineEndCase& c : test::kParameterLineEnds) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / (std::string(c.name) + ".txt");
+    WriteFile(path, test::JoinLines(kAffineFile, c.end));
+    RecordingSink sink;
+    PlaneParameterSet set;
+    ASSERT_TRUE(ReadPlaneParameters(path, FileKind::Ascii, '.', sink, set));
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(set.countText, "5");
+    EXPECT_EQ(set.variant, PlaneVariant::Affine);
+    EXPECT_EQ(set.tn, -3800.25);
+    EXPECT_EQ(set.te, 4000);
+    EXPECT_EQ(set.r, 0.0008);
+    EXPECT_EQ(set.sn, 1.00003);
+    EXPECT_EQ(set.se, 0.99995);
+  }
+}
+
+TEST(PlaneParameters, FilesOfAnotherKindAreRefusedAsDataFilesAre) {
+  TempDir dir;
+  for (const test::UnreadableCase& c : test::UnreadableParameterFiles(dir / "", kAffineFile)) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    PlaneParameterSet set;
+    set.count = 4;
+    EXPECT_FALSE(ReadPlaneParameters(c.path, FileKind::Ascii, '.', sink, set));
+    EXPECT_FALSE(set.Valid());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, c.message.icon);
+    EXPECT_EQ(sink.messages[0].lines, c.message.lines);
+  }
 }
 
 TEST(PlaneParameters, WorkbookRoundTripAndTextInANumberCell) {

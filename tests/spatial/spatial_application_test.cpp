@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
 #include "spatial/spatial_runs.hpp"
 #include "spatial_test_support.hpp"
 
@@ -352,6 +353,30 @@ INSTANTIATE_TEST_SUITE_P(
                       {"COORDINATE NON VALIDE NEL PUNTO ALTO", "VERIFICARE LA CORRETTEZZA DEI DATI"},
                       MessageIcon::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A data file saved as UTF-16 (the shipped example, as an editor saves it
+// as "Unicode"), or with a NUL byte in its last line: refused before any
+// point is read, with one message and no faulty-line message, and nothing
+// written.
+TEST(SpatialApplicationRun, ADataFileWithNulBytesIsRefusedUpFront) {
+  const std::string example =
+      test::ReadBytes(std::string(PRISK_SOURCE_DIR) + "/data/examples/esempio_applicazione_spaziale.txt");
+  ASSERT_FALSE(example.empty());
+  std::string utf16 = "\xFF\xFE";
+  for (char c : example) utf16 += std::string{c, '\0'};
+  const std::string nulInLastLine = example + "Z99 45.1 9.2 100" + std::string(1, '\0') + "\r\n";
+  for (const std::string& data : {utf16, nulInLastLine}) {
+    ApplicationRig rig("nul", data);
+    ASSERT_TRUE(rig.loaded.has_value());
+    std::vector<SpatialPoint> points;
+    EXPECT_FALSE(rig.Run(points));
+    ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
+    EXPECT_EQ(rig.sink.messages[0].lines, NulCharacterMessage(rig.request.dataPath).lines);
+    EXPECT_FALSE(Exists(rig.request.resultsPath));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.dir.File("")), std::filesystem::directory_iterator{}),
+              2);
+  }
+}
 
 TEST(SpatialApplicationRun, ChecksTheChoicesInOrder) {
   struct Case {
