@@ -25,12 +25,13 @@ void ZeroColumn(int column, MessageSink& sink) {
 // m·ε·√(A(I,I)·A(J,J)) (Cauchy–Schwarz bounds Σ|a(I)·a(J)| so), and the
 // elimination of a symmetric semi-definite matrix adds a like error with n in
 // place of m (the backward error of the Cholesky factorisation, Higham,
-// Accuracy and Stability of Numerical Algorithms, Theorem 10.5). A pivot
+// Accuracy and Stability of Numerical Algorithms, chapter 10). A pivot
 // within (m + n + 1)·ε of its column's diagonal element is therefore no
-// different from the pivot of an exactly singular system: three identical
-// double points of the 7-parameter model leave pivots of about 1e-16 of their
-// diagonal, ten thousand of them about 5e-13, while the rotations of a
-// network 15 km wide keep 2e-6 and one of 100 m about 1e-10.
+// different from the pivot of an exactly singular system, and is refused.
+// Three identical double points of the 7-parameter model leave pivots of
+// about 1e-16 of their diagonal (the bound is 4e-15), ten thousand of them
+// about 5e-13 (bound 7e-12); the rotations of a network 15 km wide keep
+// 2e-6, of one 100 m wide 7e-11, and even four points 1 m apart keep 2e-14.
 bool NumericallyZero(double pivot, double diagonal, int n, long equations) {
   if (pivot == 0.0) return true;
   // Coordinates so large that their squares overflow are left to the

@@ -15,9 +15,10 @@ namespace prisk {
 // sets how much rounding A may hold.
 //
 // Every pivot, the last one A(n,n) included, is tested before use: a pivot
-// that is 0, or so small against the diagonal element of its column in the
-// original A that it cannot be told from rounding (a numerically singular
-// system, see RISOLVE_GAUSS's definition), shows the warning
+// that is 0, or whose size is at most (equations + n + 1)·ε times the
+// diagonal element of its column in the original A, so that it cannot be told
+// from rounding (a numerically singular system; the reasons are given with
+// the test in risolve_gauss.cpp), shows the warning
 // "LA COLONNA " + NumberText(I) + " DEL SISTEMA NORMALE" / "CONTIENE SOLO 0"
 // and returns false: x is then left untouched and holds nothing valid.
 bool RISOLVE_GAUSS(int n, NormalMatrix a, NormalVector b, long equations, NormalVector& x, MessageSink& sink);
