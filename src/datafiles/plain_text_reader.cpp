@@ -354,7 +354,7 @@ bool PlainTextPointReader::Next(PointRecord& point) {
 }
 
 
-LineBlockReader::LineBlockReader(const std::string& path) : path_(path) {
+LineBlockReader::LineBlockReader(const std::string& path, TextFileRole role) : path_(path), role_(role) {
   std::string error;
   fd_ = OpenDataFile(path_, error);
   if (fd_ < 0) {
@@ -380,6 +380,13 @@ bool LineBlockReader::Next(std::vector<char>& block, std::size_t size) {
     while (!eof_ && n < capacity) {
       const ssize_t got = read(fd_, block.data() + n, capacity - n);
       if (got > 0) {
+        // A NUL byte stops the reading where it is found: the lines read
+        // with it belong to no text file either.
+        if (std::memchr(block.data() + n, '\0', static_cast<std::size_t>(got)) != nullptr) {
+          failed_ = true;
+          failure_ = NulCharacterMessage(path_);
+          return false;
+        }
         n += static_cast<std::size_t>(got);
       } else if (got == 0) {
         eof_ = true;
@@ -410,12 +417,40 @@ bool LineBlockReader::Next(std::vector<char>& block, std::size_t size) {
     // No line ends in the whole block: a line longer than it.
     if (capacity >= kMaxLineBytes) {
       failed_ = true;
-      failure_ = LineTooLongMessage(path_);
+      failure_ = LineTooLongMessage(path_, role_);
       return false;
     }
     capacity *= 2;
     block.resize(capacity + kLineSlack);
   }
+}
+
+bool ReadFirstLines(const std::string& path, std::size_t count, TextFileRole role, MessageSink& sink,
+                    std::vector<std::string>& lines) {
+  lines.clear();
+  LineBlockReader reader(path, role);
+  if (!reader.ok()) {
+    sink.Show(reader.failure());
+    return false;
+  }
+  // A parameter file holds a few short lines: small blocks, and no more of
+  // the file is read than the lines asked for.
+  constexpr std::size_t kSmallBlock = 4096;
+  std::vector<char> block;
+  while (lines.size() < count && reader.Next(block, kSmallBlock)) {
+    const char* const end = block.data() + (block.size() - kLineSlack);
+    for (char* p = block.data(); p < end && lines.size() < count;) {
+      char* const lineEnd = const_cast<char*>(FindLineEnd(p, end));
+      lines.emplace_back(p, lineEnd);
+      p = AfterLineEnd(lineEnd, end);
+    }
+  }
+  if (reader.failed()) {
+    lines.clear();
+    sink.Show(reader.failure());
+    return false;
+  }
+  return true;
 }
 
 ReadStatus ReadPlainTextPoints(const std::string& path, PointLayout layout, std::size_t capacity,
@@ -455,8 +490,14 @@ char* SkipByteOrderMark(char* begin, const char* end) {
   return begin;
 }
 
-Message LineTooLongMessage(const std::string& path) {
-  return FileErrorMessage(FileAction::Read, path, "UNA RIGA SUPERA I 16 MB: NON E' UN FILE DI PUNTI");
+Message LineTooLongMessage(const std::string& path, TextFileRole role) {
+  return FileErrorMessage(FileAction::Read, path,
+                          role == TextFileRole::Parameters ? "UNA RIGA SUPERA I 16 MB: NON E' UN FILE DI PARAMETRI"
+                                                           : "UNA RIGA SUPERA I 16 MB: NON E' UN FILE DI PUNTI");
+}
+
+Message NulCharacterMessage(const std::string& path) {
+  return FileErrorMessage(FileAction::Read, path, "IL FILE CONTIENE CARATTERI NULLI: NON E' UN FILE DI TESTO");
 }
 
 Message CapacityMessage(std::size_t capacity) {

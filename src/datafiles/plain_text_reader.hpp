@@ -61,11 +61,20 @@ std::string FileBaseName(std::string_view path);
 // eight bytes at a time.
 inline constexpr std::size_t kLineSlack = 8;
 
-// The longest line a data file may hold: a file with a longer one (a file
-// of another kind, picked by mistake) is refused with LineTooLongMessage
-// rather than read whole into memory.
+// What a plain-text file read line by line is meant to hold: it names the
+// kind of file in the message that refuses a file of another kind.
+enum class TextFileRole { Points, Parameters };
+
+// The longest line a data or parameter file may hold: a file with a longer
+// one (a file of another kind, picked by mistake) is refused with
+// LineTooLongMessage rather than read whole into memory.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
-Message LineTooLongMessage(const std::string& path);
+Message LineTooLongMessage(const std::string& path, TextFileRole role = TextFileRole::Points);
+
+// The refusal of a file that holds a NUL byte, which no text of these files
+// does: a UTF-16 text (a NUL beside every ASCII character), a workbook or
+// any other binary file picked by mistake.
+Message NulCharacterMessage(const std::string& path);
 
 enum class LineKind { Point, NoPoint, Faulty };
 
@@ -93,11 +102,15 @@ long ForEachLine(char* begin, char* end, Line&& line);
 // Reads a plain-text file in blocks of whole lines, for parsing apart from
 // the reading (on other threads): each block holds complete lines only (the
 // file's last line may lack its end), in file order, and is followed by
-// kLineSlack bytes of slack.
+// kLineSlack bytes of slack. Every byte read is checked for NUL: a file that
+// holds one fails (NulCharacterMessage) before the block that holds it, and
+// so before any line of it, is handed out.
 class LineBlockReader {
  public:
-  // Opens the file; on failure ok() is false and failure() says why.
-  explicit LineBlockReader(const std::string& path);
+  // Opens the file (a folder is refused as a file that cannot be opened); on
+  // failure ok() is false and failure() says why. `role` names the kind of
+  // file in the message for a line over kMaxLineBytes.
+  explicit LineBlockReader(const std::string& path, TextFileRole role = TextFileRole::Points);
   ~LineBlockReader();
   LineBlockReader(const LineBlockReader&) = delete;
   LineBlockReader& operator=(const LineBlockReader&) = delete;
@@ -109,11 +122,13 @@ class LineBlockReader {
 
   // The next block into `block` (resized: its size() is the block's bytes
   // plus the slack): about `size` bytes, more for a line longer than that.
-  // False at the end of the file, or on a read error (failed()).
+  // False at the end of the file, or on a read error, a line over
+  // kMaxLineBytes or a NUL byte (failed()).
   bool Next(std::vector<char>& block, std::size_t size);
 
  private:
   std::string path_;
+  TextFileRole role_;
   int fd_ = -1;
   std::vector<char> pending_;  // bytes read after the last block's last line end
   bool eof_ = false;
@@ -121,6 +136,14 @@ class LineBlockReader {
   bool failed_ = false;
   Message failure_;
 };
+
+// The first `count` lines of a short plain-text file (a parameter file) into
+// `lines` (replaced), each without its line end (CR LF, LF or CR; a last line
+// without one counts too), fewer when the file ends before. Read through
+// LineBlockReader, so a folder, a line over kMaxLineBytes or a NUL byte is
+// refused as in a data file: false, after the message has been shown.
+bool ReadFirstLines(const std::string& path, std::size_t count, TextFileRole role, MessageSink& sink,
+                    std::vector<std::string>& lines);
 
 // Streams the points of a file one at a time (memory does not grow with the
 // file). Faulty lines are reported to the sink and skipped.

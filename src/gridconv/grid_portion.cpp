@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
 #include "datafiles/text_encoding.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/projection.hpp"
@@ -209,6 +210,12 @@ bool LoadGridPortionFile(const std::string& path, GridPortion& portion, MessageS
   }
   if (file.bad()) {
     sink.Error({path, std::strerror(errno)}, "Errore");
+    return false;
+  }
+  // A UTF-16 or binary file would only fail as an unreadable grid: it is
+  // named for what it is, as a data file would be.
+  if (content.find('\0') != std::string::npos) {
+    sink.Show(NulCharacterMessage(path));
     return false;
   }
   return ParsePortion(content, path, portion, sink);

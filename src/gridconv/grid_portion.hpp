@@ -95,7 +95,9 @@ struct GridPortion {
 //     text where a number is due, end of file before the end mark: warning
 //     "LETTURA DELLA GRIGLIA NON AVVENUTA CORRETTAMENTE", title "ATTENZIONE:";
 //   - the file cannot be opened or read: error icon, title "Errore", the
-//     system's reason.
+//     system's reason;
+//   - a NUL byte in what is read (a UTF-16 or binary file):
+//     NulCharacterMessage, as for a data file.
 // Line ends CR LF, LF or CR are all accepted. Only the first MiB of the file
 // is read (a real one is a few kilobytes): fields that run past it are an end
 // of file before the end mark.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "adjustment/risolve_gauss.hpp"
 #include "datafiles/formatting.hpp"
 
 namespace prisk {
@@ -27,7 +28,7 @@ struct Values {
 // One observation row: coefficients of the unknowns (1-based) and known term
 // (computed minus observed arrival coordinate).
 struct Row {
-  std::array<double, 6> a{};
+  NormalVector a{};
   double l = 0;
 };
 
@@ -396,14 +397,10 @@ bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVa
       coords(table[i], n, e, n2, e2);
       BuildRows(variant, v, n, e, n2, e2, rows[2 * i], rows[2 * i + 1]);
       if (table[i].flag != 1) continue;
-      for (const Row* row : {&rows[2 * i], &rows[2 * i + 1]}) {
-        for (int j = 1; j <= nPar; ++j) {
-          for (int c = 1; c <= nPar; ++c) a[j][c] += row->a[j] * row->a[c];
-          b[j] -= row->a[j] * row->l;
-        }
-      }
+      // The known term enters with its sign turned: l is computed minus observed.
+      for (const Row* row : {&rows[2 * i], &rows[2 * i + 1]}) AddObservation(nPar, row->a, -row->l, a, b);
     }
-    if (!RISOLVE_GAUSS(nPar, a, b, x, sink)) return false;
+    if (!RISOLVE_GAUSS(nPar, a, b, est.nEq, x, sink)) return false;
     Update(variant, x, m, v);
     est.passes = k + 1;
     if (variant == PlaneVariant::Translations) break;
@@ -459,13 +456,7 @@ bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVa
     est.sigma0 = std::sqrt(sum / static_cast<double>(est.nEq - nPar));
 
     // 6. Cofactor matrix: column j solves the normal matrix against the unit vector j.
-    for (int j = 1; j <= nPar; ++j) {
-      NormalVector unit{};
-      unit[j] = 1;
-      NormalVector column{};
-      if (!RISOLVE_GAUSS(nPar, a, unit, column, sink)) return false;
-      for (int i = 1; i <= nPar; ++i) est.q[i][j] = column[i];
-    }
+    if (!CofactorMatrix(nPar, a, est.nEq, est.q, sink)) return false;
     MeanSquareErrors(est);
     // Coordinates so large that their squares overflow leave sigma0, the
     // e.q.m. or a residual infinite or undefined: no usable result.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shell/messages.hpp"
-#include "spatial/risolve_gauss.hpp"
+#include "adjustment/normal_equations.hpp"
 
 namespace prisk {
 

@@ -1,7 +1,6 @@
 #include "plane/plane_application.hpp"
 
 #include <cmath>
-#include <fstream>
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
@@ -58,22 +57,9 @@ void FileError(MessageSink& sink, std::string detail = {}) {
 }
 
 bool ReadTextFile(const std::string& path, MessageSink& sink, PlaneParameterSet& set) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    sink.Show(FileErrorMessage(FileAction::Open, path));
-    return false;
-  }
   // Count, variant and at most five values.
   std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < 7 && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  if (in.bad()) {
-    sink.Show(FileErrorMessage(FileAction::Read, path));
-    return false;
-  }
+  if (!ReadFirstLines(path, 7, TextFileRole::Parameters, sink, lines)) return false;
   if (!ParsePlaneParameterLines(lines, set)) {
     FileError(sink);
     return false;

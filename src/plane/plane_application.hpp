@@ -41,8 +41,10 @@ bool ParsePlaneParameterLines(const std::vector<std::string>& lines, PlaneParame
 
 // Reads a parameter file of the given kind. On any error shows
 // "ERRORE NEL FILE DEI PARAMETRI" (a workbook cell that holds no number is
-// named on a second line; a file that cannot be opened gets the file error)
-// and leaves `set` invalid.
+// named on a second line) and leaves `set` invalid; a plain-text file that
+// cannot be opened or read (a folder, a line over 16 MB, a NUL byte) gets
+// instead the file error of the data files (ReadFirstLines), a workbook that
+// cannot be opened the workbook's. Lines may end with CR LF, LF or CR.
 bool ReadPlaneParameters(const std::string& path, FileKind kind, char decimalSeparator, MessageSink& sink,
                          PlaneParameterSet& set);
 

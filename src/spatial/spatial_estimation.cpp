@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "adjustment/risolve_gauss.hpp"
 #include "datafiles/formatting.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/local_frame.hpp"
@@ -133,11 +134,9 @@ EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>
     for (int c = 0; c < 3; ++c) {
       if (!RowUsed(c, p.code)) continue;
       ++m;
-      for (int i = 1; i <= n; ++i) {
-        const double ai = r.row[c][variant.unknowns[i]];
-        b[i] += ai * r.known[c];
-        for (int j = 1; j <= n; ++j) a[i][j] += ai * r.row[c][variant.unknowns[j]];
-      }
+      NormalVector coefficients{};
+      for (int i = 1; i <= n; ++i) coefficients[i] = r.row[c][variant.unknowns[i]];
+      AddObservation(n, coefficients, r.known[c], a, b);
     }
   }
   estimate.m = m;
@@ -153,7 +152,7 @@ EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>
   }
 
   NormalVector x{};
-  if (!RISOLVE_GAUSS(n, a, b, x, sink)) return EstimateStatus::SingularSystem;
+  if (!RISOLVE_GAUSS(n, a, b, m, x, sink)) return EstimateStatus::SingularSystem;
   for (int j = 1; j <= n; ++j) estimate.parameters[variant.unknowns[j]] = x[j];
 
   if (!estimate.isodetermined) {
@@ -172,14 +171,7 @@ EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>
     }
     estimate.sigma0 = std::sqrt(sumV2 / (m - n));
 
-    // Cofactor matrix Q = A⁻¹, column by column.
-    for (int j = 1; j <= n; ++j) {
-      NormalVector unit{};
-      unit[j] = 1.0;
-      NormalVector column{};
-      if (!RISOLVE_GAUSS(n, a, unit, column, sink)) return EstimateStatus::SingularSystem;
-      for (int i = 1; i <= n; ++i) estimate.q[i][j] = column[i];
-    }
+    if (!CofactorMatrix(n, a, m, estimate.q, sink)) return EstimateStatus::SingularSystem;
     for (int j = 1; j <= n; ++j)
       // A diagonal of A⁻¹ is positive; rounding in a nearly singular system
       // must not turn it into the square root of a negative number.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "adjustment/normal_equations.hpp"
 #include "geodesy/ellipsoid.hpp"
 #include "geodesy/local_frame.hpp"
 #include "shell/messages.hpp"
-#include "spatial/risolve_gauss.hpp"
 
 namespace prisk {
 
@@ -97,7 +97,7 @@ struct SpatialEstimate {
 enum class EstimateStatus {
   Ok,
   InsufficientEquations,  // m < n: "NUMERO DELLE EQUAZIONI INSUFFICIENTI" shown
-  SingularSystem,         // RISOLVE_GAUSS met a zero pivot: its message shown
+  SingularSystem,         // RISOLVE_GAUSS found the normal matrix singular: its message shown
 };
 
 // The masks of the result texts.
@@ -109,7 +109,7 @@ inline constexpr const char* kSigma0Mask = "### ##0.000";
 // Builds the observation equations of the used components, solves the normal
 // equations with RISOLVE_GAUSS and derives residuals, sigma0, the cofactor
 // matrix and the e.q.m. Messages (insufficient equations, isodetermined
-// notice, zero pivot) go to the sink. Only with Ok is `estimate` complete.
+// notice, singular normal matrix) go to the sink. Only with Ok is `estimate` complete.
 EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>& points, int n,
                                          const Ellipsoid& departure, const Ellipsoid& arrival,
                                          char decimalSeparator, MessageSink& sink,

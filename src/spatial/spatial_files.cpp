@@ -1,7 +1,6 @@
 #include "spatial/spatial_files.hpp"
 
 #include <cmath>
-#include <fstream>
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
@@ -281,19 +280,24 @@ std::string SecondWord(const std::string& line) {
   return std::string(SplitToken(SplitToken(line).rest).token);
 }
 
-// Lines of a plain-text parameter file; a missing or empty line is a fault.
+// The most lines a plain-text parameter file is read for: the two
+// ellipsoids (name, a, f), the count, and seven parameters.
+constexpr std::size_t kMostParameterLines = 14;
+
+// Lines of a plain-text parameter file, without their leading blanks; a
+// missing or empty line is a fault.
 class ParameterLines {
  public:
-  explicit ParameterLines(std::ifstream& in) : in_(in) {}
+  explicit ParameterLines(const std::vector<std::string>& lines) : lines_(lines) {}
   bool Next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = LeftTrim(line);
+    if (next_ == lines_.size()) return false;
+    line = LeftTrim(lines_[next_++]);
     return !line.empty();
   }
 
  private:
-  std::ifstream& in_;
+  const std::vector<std::string>& lines_;
+  std::size_t next_ = 0;
 };
 
 // Validation and ellipsoid resolution shared by both kinds.
@@ -327,16 +331,13 @@ int CountValue(const std::string& countText) {
 }
 
 std::optional<SpatialParameterSet> ReadPlainText(const std::string& path, MessageSink& sink) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    sink.Show(FileErrorMessage(FileAction::Open, path));
-    return std::nullopt;
-  }
+  std::vector<std::string> fileLines;
+  if (!ReadFirstLines(path, kMostParameterLines, TextFileRole::Parameters, sink, fileLines)) return std::nullopt;
   auto fail = [&]() -> std::optional<SpatialParameterSet> {
     sink.Warning({kParameterFileError});
     return std::nullopt;
   };
-  ParameterLines lines(in);
+  ParameterLines lines(fileLines);
   SpatialParameterSet set;
   std::string line;
   auto number = [&](double& out) {

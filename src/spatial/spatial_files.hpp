@@ -63,9 +63,12 @@ struct SpatialParameterSet {
 // Reads a parameter file of the given kind. Any fault (a line missing or
 // empty, a name that does not resolve, n outside 3..7, Tx, Ty or Tz equal to
 // 0) shows "ERRORE NEL FILE DEI PARAMETRI" and gives nullopt; a workbook cell
-// holding text where a number is due is named in the message; a file that
-// cannot be opened gives the file-error warning. `decimalSeparator` is the
-// user's, for numbers held as text in workbook cells.
+// holding text where a number is due is named in the message; a plain-text
+// file that cannot be opened or read (a folder, a line over 16 MB, a NUL
+// byte) gives the file-error warning of the data files (ReadFirstLines), a
+// workbook that cannot be opened the workbook's. Lines may end with CR LF,
+// LF or CR. `decimalSeparator` is the user's, for numbers held as text in
+// workbook cells.
 std::optional<SpatialParameterSet> ReadSpatialParameterFile(FileKind kind, const std::string& path,
                                                             char decimalSeparator, MessageSink& sink);
 

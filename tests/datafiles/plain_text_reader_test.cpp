@@ -18,6 +18,7 @@ namespace prisk {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 class PlainTextReaderTest : public ::testing::Test {
  protected:
@@ -395,6 +396,115 @@ TEST_F(PlainTextReaderTest, LineBlocksOfAMissingFileOrAFolder) {
     std::vector<char> block;
     EXPECT_FALSE(reader.Next(block, 64));
   }
+}
+
+// The bytes of a text as UTF-16LE with its byte order mark, as an editor
+// saves "Unicode" text: a NUL beside every ASCII character.
+std::string Utf16Le(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+// A file holding a NUL byte (UTF-16, a workbook, any binary file) is no data
+// file: one message, no faulty-line message before it, no point, whether
+// the NUL comes first or in the last line. Past the first block, the lines
+// before it have been read already, but the reading still ends with the
+// message and nothing is kept.
+TEST_F(PlainTextReaderTest, AFileWithANulByteIsRefusedWithOneMessage) {
+  const std::string text = "' punti\r\nP1 1 2\r\nP2 3\r\nP3 5 6\r\n";
+  std::string farNul = "P1 1 2\r\nQ\r\n";  // Q: a faulty line of the first block
+  while (farNul.size() < (std::size_t{1} << 19)) farNul += "' commento\r\n";
+  farNul += "P2 3 4\0\r\n"s;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t faultyLines;  // messages before the refusal
+  } cases[] = {
+      {"Utf16", Utf16Le(text), 0},
+      {"NulInTheLastLine", text + "P4 7 8\0\r\n"s, 0},
+      {"NulAfterTheFirstBlock", farNul, 1},
+  };
+  PointLayout layout;
+  layout.numericFields = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WriteFile(c.bytes, std::string(c.name) + ".txt");
+    sink_.messages.clear();
+    EXPECT_EQ(ReadPlainTextPoints(path, layout, 50000, sink_, points_), ReadStatus::ReadError);
+    EXPECT_TRUE(points_.empty());
+    ASSERT_EQ(sink_.messages.size(), c.faultyLines + 1);
+    ExpectMessage(sink_.messages.back(), NulCharacterMessage(path));
+    EXPECT_EQ(sink_.messages.back().lines,
+              (std::vector<std::string>{"IMPOSSIBILE LEGGERE IL FILE", path,
+                                        "IL FILE CONTIENE CARATTERI NULLI: NON E' UN FILE DI TESTO"}));
+
+    // Blocks of lines: none is handed out once the NUL has been read.
+    LineBlockReader blocks(path);
+    std::vector<char> block;
+    std::size_t handed = 0;
+    while (blocks.Next(block, 1 << 16)) handed += block.size() - kLineSlack;
+    EXPECT_TRUE(blocks.failed());
+    EXPECT_EQ(blocks.failure().lines, NulCharacterMessage(path).lines);
+    EXPECT_LT(handed, c.bytes.find('\0'));
+  }
+}
+
+// /dev/zero has neither an end nor a line end: the reading stops at once.
+TEST_F(PlainTextReaderTest, AnEndlessDeviceIsRefusedAtOnce) {
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  PointLayout layout;
+  layout.numericFields = 2;
+  EXPECT_EQ(ReadPlainTextPoints("/dev/zero", layout, 50000, sink_, points_), ReadStatus::ReadError);
+  ASSERT_EQ(sink_.messages.size(), 1u);
+  ExpectMessage(sink_.messages[0], NulCharacterMessage("/dev/zero"));
+}
+
+// The first lines of a short file (a parameter file): any line end, a last
+// line without one, no more lines than asked for; the refusals of a data file
+// with the parameter file's own words for a line too long.
+TEST_F(PlainTextReaderTest, FirstLinesOfAShortFile) {
+  const std::vector<std::string> expected = {"Parametri:    2", "", "  TN=  1,5", "TE= 2"};
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    std::string bytes;
+    for (const std::string& line : expected) bytes += line + end;
+    for (const bool lastEnded : {true, false}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(end[0]) << " " << lastEnded);
+      const std::string text = lastEnded ? bytes + "resto" + end : bytes + "resto";
+      RecordingSink sink;
+      std::vector<std::string> lines{"old"};
+      ASSERT_TRUE(ReadFirstLines(WriteFile(text), 4, TextFileRole::Parameters, sink, lines));
+      EXPECT_EQ(lines, expected);
+      ASSERT_TRUE(ReadFirstLines(WriteFile(text), 10, TextFileRole::Parameters, sink, lines));
+      ASSERT_EQ(lines.size(), 5u);
+      EXPECT_EQ(lines.back(), "resto");
+      EXPECT_TRUE(sink.messages.empty());
+    }
+  }
+
+  struct Refusal {
+    std::string path;
+    Message message;
+  };
+  const std::string longLine = WriteFile(std::string(kMaxLineBytes + (1 << 20), 'x'), "lunga.txt");
+  const std::string utf16 = WriteFile(Utf16Le("Parametri:    1\r\nTipo:    0\r\nR=    0,001\r\n"), "utf16.txt");
+  std::vector<Refusal> refusals = {
+      {longLine, LineTooLongMessage(longLine, TextFileRole::Parameters)},
+      {utf16, NulCharacterMessage(utf16)},
+      {dir_.string(), LineBlockReader(dir_.string()).failure()},
+  };
+  if (fs::exists("/dev/zero")) refusals.push_back({"/dev/zero", NulCharacterMessage("/dev/zero")});
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.path);
+    RecordingSink sink;
+    std::vector<std::string> lines{"old"};
+    EXPECT_FALSE(ReadFirstLines(r.path, 7, TextFileRole::Parameters, sink, lines));
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    ExpectMessage(sink.messages[0], r.message);
+  }
+  EXPECT_EQ(LineTooLongMessage(longLine, TextFileRole::Parameters).lines.back(),
+            "UNA RIGA SUPERA I 16 MB: NON E' UN FILE DI PARAMETRI");
 }
 
 TEST(SplitToken, TokenBeforeTheFirstBlankAndTrimmedRest) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "datafiles/plain_text_reader.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/projection.hpp"
 
@@ -194,6 +195,40 @@ TEST(LoadGridPortion, FaultyFilesLeaveNoUsableGrid) {
     EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(sink.messages[0].title, "ATTENZIONE:");
     EXPECT_EQ(sink.messages[0].lines, std::vector<std::string>{c.message});
+  }
+}
+
+// A grid file saved as UTF-16, or with a NUL byte in its last line, is named
+// for what it is, as a data file would be. /dev/zero ends at once, and a file
+// of 17 MB without a line end is only read for its first MiB.
+TEST(LoadGridPortion, FilesOfAnotherKindEndAtOnce) {
+  const std::string good = ReadAll(kData + "/123456.GK2");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : good) utf16 += std::string{c, '\0'};
+  const std::string unicode = WriteGrid("unicode.GK2", utf16);
+  const std::string nul = WriteGrid("nullo.GK2", good.substr(0, good.size() - 2) + std::string(1, '\0') + "\r\n");
+  const std::string lineless = WriteGrid("senza_righe.GK2", std::string(17 << 20, '7'));
+  struct Case {
+    std::string path;
+    Message message;
+  };
+  std::vector<Case> cases = {
+      {unicode, NulCharacterMessage(unicode)},
+      {nul, NulCharacterMessage(nul)},
+      // Its first MiB is one text field: the kind, with no "K" after it.
+      {lineless, {MessageIcon::Warning, "ATTENZIONE:", {"GRIGLIA NON VALIDA PER SOFTWARE DI TIPO K"}}},
+  };
+  if (std::filesystem::exists("/dev/zero")) cases.push_back({"/dev/zero", NulCharacterMessage("/dev/zero")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordingSink sink;
+    GridPortion g;
+    EXPECT_FALSE(LoadGridPortionFile(c.path, g, sink));
+    EXPECT_FALSE(g.loaded());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, c.message.icon);
+    EXPECT_EQ(sink.messages[0].title, c.message.title);
+    EXPECT_EQ(sink.messages[0].lines, c.message.lines);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "datafiles/formatting.hpp"
 #include "plane/plane_report.hpp"
 #include "plane/plane_runs.hpp"
+#include "../common/parameter_file_cases.hpp"
 #include "synthetic_points.hpp"
 
 namespace prisk {
@@ -155,6 +156,48 @@ TEST(PlaneParameters, ErrorMessageAndNoValidParametersAfterAFaultyFile) {
   EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
   EXPECT_EQ(sink.messages[0].lines, std::vector<std::string>{"ERRORE NEL FILE DEI PARAMETRI"});
   EXPECT_FALSE(set.Valid());
+}
+
+// Every kind of line end reads the same parameters; the files to refuse are
+// refused with the data reader's message (../common/parameter_file_cases.hpp,
+// shared with the spatial reader).
+const std::vector<std::string> kAffineFile = {"Parametri:    5", "Tipo:    5", "TN=    -3800,25  m",
+                                              "TE=    4000  m", "R=     0,0008  radianti", "SN=    1,00003",
+                                              "SE=    0,99995"};
+
+TEST(PlaneParameters, AnyLineEndReadsTheSameParameters) {
+  TempDir dir;
+  for (const test::LineEndCase& c : test::kParameterLineEnds) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / (std::string(c.name) + ".txt");
+    WriteFile(path, test::JoinLines(kAffineFile, c.end));
+    RecordingSink sink;
+    PlaneParameterSet set;
+    ASSERT_TRUE(ReadPlaneParameters(path, FileKind::Ascii, '.', sink, set));
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(set.countText, "5");
+    EXPECT_EQ(set.variant, PlaneVariant::Affine);
+    EXPECT_EQ(set.tn, -3800.25);
+    EXPECT_EQ(set.te, 4000);
+    EXPECT_EQ(set.r, 0.0008);
+    EXPECT_EQ(set.sn, 1.00003);
+    EXPECT_EQ(set.se, 0.99995);
+  }
+}
+
+TEST(PlaneParameters, FilesOfAnotherKindAreRefusedAsDataFilesAre) {
+  TempDir dir;
+  for (const test::UnreadableCase& c : test::UnreadableParameterFiles(dir / "", kAffineFile)) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    PlaneParameterSet set;
+    set.count = 4;
+    EXPECT_FALSE(ReadPlaneParameters(c.path, FileKind::Ascii, '.', sink, set));
+    EXPECT_FALSE(set.Valid());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, c.message.icon);
+    EXPECT_EQ(sink.messages[0].lines, c.message.lines);
+  }
 }
 
 TEST(PlaneParameters, WorkbookRoundTripAndTextInANumberCell) {
@@ -448,6 +491,76 @@ TEST(PlaneRuns, FailedEstimationWritesNothing) {
     EXPECT_FALSE(fs::exists(rq.reportPath)) << c.data;
     EXPECT_FALSE(fs::exists(rq.parameterPath)) << c.data;
   }
+}
+
+// Configurations that leave a parameter undetermined end with the column's
+// message and write nothing: the same point three times (the reduced
+// coordinates are 0 up to the rounding of the means, exactly 0 once cleaned),
+// and points on one straight line, where the affine variant cannot tell its
+// two scales and the rotation apart (the elimination leaves a pivot of about
+// 1e-16 of its diagonal, which gave a "solution" of noise).
+TEST(PlaneRuns, SingularConfigurationsWriteNothing) {
+  TempDir dir;
+  const std::string same = "C1 5034512.345 1514876.210 5034697.118 514920.774 1\r\n"
+                           "C2 5034512.345 1514876.210 5034697.118 514920.774 1\r\n"
+                           "C3 5034512.345 1514876.210 5034697.118 514920.774 1\r\n";
+  std::string line, turnedLine;
+  for (int i = 0; i < 5; ++i) {
+    const double n = 5034512.345 + i * 700.123, e = 1514876.210 + i * 300.456;
+    line += "L" + std::to_string(i) + " " + GeneralNumberText(n, '.') + " " + GeneralNumberText(e, '.') + " " +
+            GeneralNumberText(n + 184.7, '.') + " " + GeneralNumberText(e - 999955.4, '.') + " 1\r\n";
+    const double c = std::cos(0.01), sn = std::sin(0.01);
+    turnedLine += "T" + std::to_string(i) + " " + GeneralNumberText(n, '.') + " " + GeneralNumberText(e, '.') +
+                  " " + GeneralNumberText((n * c - e * sn) * 1.00001, '.') + " " +
+                  GeneralNumberText((n * sn + e * c) * 0.99999, '.') + " 1\r\n";
+  }
+  struct Case {
+    const char* name;
+    std::string data;
+    PlaneVariant variant;
+    const char* firstLine;
+  } cases[] = {
+      {"same2", same, PlaneVariant::TranslationsScale, "LA COLONNA  3 DEL SISTEMA NORMALE"},
+      {"same3", same, PlaneVariant::TranslationsRotation, "LA COLONNA  3 DEL SISTEMA NORMALE"},
+      {"same4", same, PlaneVariant::Similarity, "LA COLONNA  3 DEL SISTEMA NORMALE"},
+      {"same5", same, PlaneVariant::Affine, "LA COLONNA  3 DEL SISTEMA NORMALE"},
+      {"line5", line, PlaneVariant::Affine, "LA COLONNA  5 DEL SISTEMA NORMALE"},
+      {"turnedLine5", turnedLine, PlaneVariant::Affine, "LA COLONNA  5 DEL SISTEMA NORMALE"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir / "dati.txt", c.data);
+    PlaneEstimationRequest rq{dir / "dati.txt", dir / "rep.txt", dir / "par.txt", FileKind::Ascii, c.variant, '.'};
+    RecordingSink sink;
+    std::vector<PlaneDoublePoint> table;
+    PlaneEstimate est;
+    EXPECT_FALSE(RunPlaneEstimation(rq, table, est, sink)) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name << ": " << sink.messages.back().Text();
+    EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning) << c.name;
+    EXPECT_EQ(sink.messages[0].lines, (std::vector<std::string>{c.firstLine, "CONTIENE SOLO 0"})) << c.name;
+    EXPECT_FALSE(fs::exists(rq.reportPath)) << c.name;
+    EXPECT_FALSE(fs::exists(rq.parameterPath)) << c.name;
+  }
+}
+
+// The shipped example, every variant: coordinates of 5·10⁶ m, a rotation in
+// radians and scales near 1, iterated where the model is not linear. Report
+// and parameter file byte for byte as the golden file holds them, re-made with
+//   for v in 0 1 2 3 4 5; do prisk3k-cli plane-estimate --variant $v --kind ascii
+//     --decimal-separator . data/examples/esempio_calcolo_piano.txt r.txt p.txt;
+//     cat r.txt p.txt; done > tests/plane/data/esempio_calcolo_piano_risultati.txt
+TEST(PlaneRuns, TheShippedExampleGivesTheSameFilesForEveryVariant) {
+  TempDir dir;
+  std::string written;
+  for (int v = 0; v < kPlaneVariantCount; ++v) {
+    PlaneEstimationRequest rq{std::string(PRISK_SOURCE_DIR) + "/data/examples/esempio_calcolo_piano.txt",
+                              dir / "r.txt", dir / "p.txt", FileKind::Ascii, static_cast<PlaneVariant>(v), '.'};
+    RecordingSink sink;
+    std::vector<PlaneDoublePoint> table;
+    PlaneEstimate est;
+    ASSERT_TRUE(RunPlaneEstimation(rq, table, est, sink)) << v;
+    written += ReadBytes(rq.reportPath) + ReadBytes(rq.parameterPath);
+  }
+  EXPECT_EQ(written, ReadBytes(std::string(PRISK_TEST_DATA_DIR) + "/esempio_calcolo_piano_risultati.txt"));
 }
 
 TEST(PlaneRuns, ApplicationResultsFile) {

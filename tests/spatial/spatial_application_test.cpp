@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "datafiles/formatting.hpp"
+#include "datafiles/plain_text_reader.hpp"
 #include "spatial/spatial_runs.hpp"
 #include "spatial_test_support.hpp"
 
@@ -353,6 +354,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageIcon::Warning}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A data file saved as UTF-16 (the shipped example, as an editor saves it
+// as "Unicode"), or with a NUL byte in its last line: refused before any
+// point is read, with one message and no faulty-line message, and nothing
+// written.
+TEST(SpatialApplicationRun, ADataFileWithNulBytesIsRefusedUpFront) {
+  const std::string example =
+      test::ReadBytes(std::string(PRISK_SOURCE_DIR) + "/data/examples/esempio_applicazione_spaziale.txt");
+  ASSERT_FALSE(example.empty());
+  std::string utf16 = "\xFF\xFE";
+  for (char c : example) utf16 += std::string{c, '\0'};
+  const std::string nulInLastLine = example + "Z99 45.1 9.2 100" + std::string(1, '\0') + "\r\n";
+  for (const std::string& data : {utf16, nulInLastLine}) {
+    ApplicationRig rig("nul", data);
+    ASSERT_TRUE(rig.loaded.has_value());
+    std::vector<SpatialPoint> points;
+    EXPECT_FALSE(rig.Run(points));
+    ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
+    EXPECT_EQ(rig.sink.messages[0].lines, NulCharacterMessage(rig.request.dataPath).lines);
+    EXPECT_FALSE(Exists(rig.request.resultsPath));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.dir.File("")), std::filesystem::directory_iterator{}),
+              2);
+  }
+}
+
 TEST(SpatialApplicationRun, ChecksTheChoicesInOrder) {
   struct Case {
     const char* name;
@@ -463,17 +488,91 @@ TEST(SpatialEstimationRun, TooFewEquationsWriteNothing) {
   EXPECT_TRUE(rig.NothingWritten());
 }
 
-TEST(SpatialEstimationRun, AZeroColumnOfTheNormalSystemWritesNothing) {
-  // Heights only, all on the Greenwich meridian: the Ty coefficient of every
-  // up equation, cos(lat)·sin(0), is exactly 0, so Ty is held by nothing.
-  EstimationRig rig("singular",
-                    "A 45.1 0 100 45.1 0 101 1\r\nB 41.3 0 100 41.3 0 102 1\r\n"
-                    "C 38.2 0 100 38.2 0 103 1\r\nD 46.4 0 100 46.4 0 99 1\r\n");
+// Configurations that leave a parameter undetermined: the normal matrix is
+// singular, exactly or up to rounding, and the run ends with the column's
+// message and writes nothing, instead of a "solution" of rounding noise.
+struct SingularCase {
+  const char* name;
+  int n;
+  std::string data;
+  const char* firstLine;
+};
+
+// Three copies of one double point.
+std::string SamePoint(int copies) {
+  std::string data;
+  for (int i = 1; i <= copies; ++i)
+    data += "P" + std::to_string(i) + " 45.2815432 9.1102347 152.410 45.2812345 9.1057894 198.254 3\r\n";
+  return data;
+}
+
+// Points on one vertical (one latitude and longitude, three heights): the
+// rotation about that vertical is held by nothing.
+const char kOneVertical[] =
+    "A 45.2815432 9.1102347 152.410 45.2812345 9.1057894 198.254 3\r\n"
+    "B 45.2815432 9.1102347 352.410 45.2812345 9.1057894 398.254 3\r\n"
+    "C 45.2815432 9.1102347 952.410 45.2812345 9.1057894 998.254 3\r\n";
+
+class SingularEstimation : public ::testing::TestWithParam<SingularCase> {};
+
+TEST_P(SingularEstimation, EndsWithTheColumnMessageAndWritesNothing) {
+  const SingularCase& c = GetParam();
+  EstimationRig rig(std::string("singular") + c.name, c.data);
+  rig.request.n = c.n;
+  rig.request.departure = test::Named(kHayfordIndex);
   EXPECT_FALSE(rig.Run());
   ASSERT_EQ(rig.sink.messages.size(), 1u) << Dump(rig.sink);
-  EXPECT_EQ(rig.sink.messages[0].lines,
-            (std::vector<std::string>{"LA COLONNA  2 DEL SISTEMA NORMALE", "CONTIENE SOLO 0"}));
+  EXPECT_EQ(rig.sink.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(rig.sink.messages[0].lines, (std::vector<std::string>{c.firstLine, "CONTIENE SOLO 0"}));
   EXPECT_TRUE(rig.NothingWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpatialEstimationRun, SingularEstimation,
+    ::testing::Values(
+        // The same double point three times: no rotation and no scale can be
+        // told from the translations (7 parameters gave Tx -144 m, Rz 1',
+        // S 16.8 ppm from the rounding of the elimination).
+        SingularCase{"SamePoint4", 4, SamePoint(3), "LA COLONNA  4 DEL SISTEMA NORMALE"},
+        SingularCase{"SamePoint5", 5, SamePoint(3), "LA COLONNA  4 DEL SISTEMA NORMALE"},
+        SingularCase{"SamePoint6", 6, SamePoint(3), "LA COLONNA  4 DEL SISTEMA NORMALE"},
+        SingularCase{"SamePoint7", 7, SamePoint(3), "LA COLONNA  4 DEL SISTEMA NORMALE"},
+        SingularCase{"SamePointManyTimes7", 7, SamePoint(2000), "LA COLONNA  4 DEL SISTEMA NORMALE"},
+        SingularCase{"OneVertical6", 6, kOneVertical, "LA COLONNA  6 DEL SISTEMA NORMALE"},
+        SingularCase{"OneVertical7", 7, kOneVertical, "LA COLONNA  6 DEL SISTEMA NORMALE"},
+        // Heights only, all on the Greenwich meridian: the Ty coefficient of
+        // every up equation, cos(lat)·sin(0), is exactly 0.
+        SingularCase{"GreenwichHeightsOnly", 3,
+                     "A 45.1 0 100 45.1 0 101 1\r\nB 41.3 0 100 41.3 0 102 1\r\n"
+                     "C 38.2 0 100 38.2 0 103 1\r\nD 46.4 0 100 46.4 0 99 1\r\n",
+                     "LA COLONNA  2 DEL SISTEMA NORMALE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped example, every parameter count: a network some 20 km wide at
+// 6.4·10⁶ m from the centre of the Earth, rotations in radians beside
+// translations in metres. Report and parameter file byte for byte as the
+// golden file holds them, re-made with
+//   for n in 3 4 5 6 7; do prisk3k-cli spatial-estimate --parameters $n --from Hayford --to GRS80
+//     --kind ascii --decimal-separator . data/examples/esempio_calcolo_spaziale.txt r.txt p.txt;
+//     cat r.txt p.txt; done > tests/spatial/data/esempio_calcolo_spaziale_risultati.txt
+TEST(SpatialEstimationRun, TheShippedExampleGivesTheSameFilesForEveryCount) {
+  test::ScratchDir dir("example");
+  std::string written;
+  for (int n = 3; n <= 7; ++n) {
+    SpatialEstimationRequest request;
+    request.dataPath = std::string(PRISK_SOURCE_DIR) + "/data/examples/esempio_calcolo_spaziale.txt";
+    request.reportPath = dir.File("r.txt");
+    request.parameterPath = dir.File("p.txt");
+    request.kind = FileKind::Ascii;
+    request.n = n;
+    request.departure = test::Named(kHayfordIndex);
+    request.arrival = test::Named(kGrs80Index);
+    RecordingSink sink;
+    SpatialEstimationResult result;
+    ASSERT_TRUE(RunSpatialEstimation(request, sink, result)) << n << Dump(sink);
+    written += test::ReadBytes(request.reportPath) + test::ReadBytes(request.parameterPath);
+  }
+  EXPECT_EQ(written, test::ReadBytes(std::string(PRISK_TEST_DATA_DIR) + "/esempio_calcolo_spaziale_risultati.txt"));
 }
 
 TEST(SpatialEstimationRun, ACoordinateBeyondADoubleNamesThePointAndWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/parameter_file_cases.hpp"
 #include "spatial_test_support.hpp"
 
 namespace prisk {
@@ -266,6 +267,41 @@ TEST(SpatialParameterFile, AMissingFileIsReportedAndNothingLoaded) {
   EXPECT_EQ(sink.messages.size(), 1u);
   EXPECT_FALSE(ReadSpatialParameterFile(FileKind::Excel, dir.File("none.xls"), '.', sink).has_value());
   EXPECT_EQ(sink.messages.size(), 2u);
+}
+
+// Every kind of line end reads the same parameters; the files to refuse are
+// refused with the data reader's message (../common/parameter_file_cases.hpp,
+// shared with the plane reader).
+TEST(SpatialParameterFile, AnyLineEndReadsTheSameParameters) {
+  test::ScratchDir dir("lineends");
+  Fixture f(',');
+  const std::vector<std::string> lines = SpatialParameterLines(f.input);
+  for (const test::LineEndCase& c : test::kParameterLineEnds) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(std::string(c.name) + ".txt");
+    test::WriteBytes(path, test::JoinLines(lines, c.end));
+    RecordingSink sink;
+    const auto set = ReadSpatialParameterFile(FileKind::Ascii, path, '.', sink);
+    ASSERT_TRUE(set.has_value());
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(set->departure.name, "GRS80");
+    EXPECT_EQ(set->arrival.name, "Hayford");
+    EXPECT_EQ(set->n, 7);
+    for (int p = kTx; p <= kS; ++p) EXPECT_EQ(set->parameters[p], f.e.parameters[p]) << p;
+  }
+}
+
+TEST(SpatialParameterFile, FilesOfAnotherKindAreRefusedAsDataFilesAre) {
+  test::ScratchDir dir("unreadable");
+  const std::vector<std::string> good = SpatialParameterLines(Fixture(',').input);
+  for (const test::UnreadableCase& c : test::UnreadableParameterFiles(dir.File(""), good)) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;
+    EXPECT_FALSE(ReadSpatialParameterFile(FileKind::Ascii, c.path, '.', sink).has_value());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].icon, c.message.icon);
+    EXPECT_EQ(sink.messages[0].lines, c.message.lines);
+  }
 }
 
 // --- workbooks -----------------------------------------------------------------
