@@ -1,8 +1,18 @@
 // Writing an Office Open XML workbook (.xlsx) through libxlsxwriter in its
 // constant-memory mode: each row goes to a temporary file as soon as the next
 // row begins, so memory does not grow with the row count (texts become inline
-// strings). The workbook is built under a temporary name beside the chosen
-// one and takes the chosen name only when it has been written and checked.
+// strings). libxlsxwriter assembles the archive in an anonymous in-memory
+// file; the archive is then copied to a temporary file beside the chosen
+// one, which takes the chosen name only when it has been written and
+// checked.
+//
+// libxlsxwriter prints its own "[ERROR] ..." lines on the standard error
+// when a file operation of its own fails, and has no setting against it (nor,
+// in Debian's 1.1.4, an output to memory). So it is given nothing that can
+// fail: its temporary files go to the chosen file's folder, where our own
+// temporary file has just been created, and the archive to memory, which a
+// full disk does not affect. Writing the archive to the disk is our part, and
+// so is the message when it fails.
 //
 // libxlsxwriter formats numbers with the C library's printf, which follows
 // the numeric locale: under a decimal-comma locale it would write
@@ -10,9 +20,12 @@
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +38,6 @@
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
-#include "datafiles/workbook_libraries.hpp"
 
 namespace prisk {
 namespace {
@@ -33,10 +45,6 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr std::size_t kMaxTextChars = 32767;
-
-// The libraries, loaded by the writer's constructor before anything is written.
-const XlsxwriterLibrary& Xlsxwriter() { return *LoadXlsxwriterLibrary(); }
-const ZipLibrary& Zip() { return *LoadZipLibrary(); }
 
 // The thread runs with the "C" locale while the guard lives.
 class CLocaleGuard {
@@ -54,6 +62,26 @@ class CLocaleGuard {
  private:
   locale_t previous_ = static_cast<locale_t>(nullptr);
 };
+
+// An anonymous file in memory, open for reading and writing, and the name
+// under which it can be opened again (libxlsxwriter takes a file name); -1
+// where the system offers none, and then the archive goes straight to the
+// temporary file.
+int MemoryFile(std::string& name) {
+#ifdef __linux__
+  const int fd = memfd_create("prisk3k-xlsx", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  name = "/proc/self/fd/" + std::to_string(fd);
+  const int again = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);  // /proc is there
+  if (again >= 0) {
+    ::close(again);
+    return fd;
+  }
+  ::close(fd);
+#endif
+  (void)name;
+  return -1;
+}
 
 // Characters of a UTF-8 text (code points).
 std::size_t CharCount(std::string_view s) {
@@ -89,30 +117,35 @@ std::string EscapeForXml(std::string_view s) {
 class XlsxWriter : public WorkbookWriter {
  public:
   explicit XlsxWriter(std::string path) : path_(std::move(path)) {
-    std::string missing;
-    if (LoadXlsxwriterLibrary(&missing) == nullptr || LoadZipLibrary(&missing) == nullptr) {
-      Fail(missing);
-      return;
-    }
-    const int fd = CreateTemporaryBeside(path_, temp_);
-    if (fd < 0) {
+    fd_ = CreateTemporaryBeside(path_, temp_);
+    if (fd_ < 0) {
       Fail(SystemReason(errno));
       return;
     }
-    close(fd);
+    // libxlsxwriter keeps its temporary files in the folder just shown to
+    // take a new file, and assembles the archive in memory: none of its
+    // own file operations can then fail for a reason our message would
+    // not give (and it would print its own on the terminal).
+    const auto slash = path_.find_last_of('/');
+    tmpdir_ = slash == std::string::npos ? std::string(".") : path_.substr(0, std::max<std::size_t>(slash, 1));
+    archive_ = MemoryFile(archivePath_);
+    if (archive_ < 0) archivePath_ = temp_;
     CLocaleGuard c;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book_ = Xlsxwriter().workbook_new_opt(temp_.c_str(), &options);
-    if (book_) sheet_ = Xlsxwriter().workbook_add_worksheet(book_, "Foglio1");
+    options.tmpdir = tmpdir_.data();
+    book_ = workbook_new_opt(archivePath_.c_str(), &options);
+    if (book_) sheet_ = workbook_add_worksheet(book_, "Foglio1");
     if (!sheet_) Fail("");
   }
 
   ~XlsxWriter() override {
     if (book_) {
       // Never saved: free the workbook and its temporary files.
-      Xlsxwriter().lxw_workbook_free(book_);
+      lxw_workbook_free(book_);
     }
+    if (archive_ >= 0) ::close(archive_);
+    if (fd_ >= 0) ::close(fd_);
     if (!temp_.empty()) std::remove(temp_.c_str());
   }
 
@@ -125,7 +158,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(Xlsxwriter().worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr));
     Count(column);
   }
@@ -138,7 +171,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(Xlsxwriter().worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), value, nullptr));
     Count(column);
   }
@@ -150,23 +183,24 @@ class XlsxWriter : public WorkbookWriter {
       {
         CLocaleGuard c;
         errno = 0;
-        err = Xlsxwriter().workbook_close(book_);
+        err = workbook_close(book_);
       }
       book_ = nullptr;
       if (err != LXW_NO_ERROR) {
-        Fail(errno ? SystemReason(errno) : std::string(Xlsxwriter().lxw_strerror(err)));
+        Fail(errno ? SystemReason(errno) : std::string(lxw_strerror(err)));
       } else {
         CountRow();
-        if (!Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
+        if (archive_ >= 0) CopyArchive();
+        // On the disk before it is checked and takes the chosen name.
+        if (!failed_ && ::fsync(fd_) != 0) Fail(SystemReason(errno));
+        if (!failed_ && !Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
       }
     }
+    if (fd_ >= 0 && ::close(fd_) != 0) Fail(SystemReason(errno));
+    fd_ = -1;
     if (!failed_) {
       GiveNewFilePermissions(temp_);
-      // On the disk before it takes the chosen name.
-      const int fd = ::open(temp_.c_str(), O_RDONLY);
-      if (fd < 0 || ::fsync(fd) != 0) Fail(SystemReason(errno));
-      if (fd >= 0) ::close(fd);
-      if (!failed_ && std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
+      if (std::rename(temp_.c_str(), path_.c_str()) != 0) Fail(SystemReason(errno));
     }
     if (failed_) {
       if (!temp_.empty()) std::remove(temp_.c_str());
@@ -185,7 +219,25 @@ class XlsxWriter : public WorkbookWriter {
     failed_ = true;
   }
   void Check(lxw_error err) {
-    if (err != LXW_NO_ERROR) Fail(Xlsxwriter().lxw_strerror(err));
+    if (err != LXW_NO_ERROR) Fail(lxw_strerror(err));
+  }
+
+  // The archive from memory to the temporary file.
+  void CopyArchive() {
+    std::vector<char> buf(1 << 20);
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(archive_, buf.data(), buf.size(), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Fail(SystemReason(errno));
+      if (got == 0) return;
+      at += got;
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t n = ::write(fd_, buf.data() + done, static_cast<std::size_t>(got - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(SystemReason(errno));
+        done += n;
+      }
+    }
   }
 
   // Checks the order of rows and the limits of the format before a cell.
@@ -219,18 +271,18 @@ class XlsxWriter : public WorkbookWriter {
   // The saved archive is consistent and its sheet holds every cell written.
   bool Verify() const {
     int err = 0;
-    zip_t* zip = Zip().zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* zip = zip_open(temp_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!zip) return false;
     std::size_t found = 0;
     bool ok = false;
-    if (zip_file_t* f = Zip().zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
+    if (zip_file_t* f = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
       std::vector<char> buf(1 << 16);
       // "<c " opens a cell; the last two bytes of a block are carried over
       // so that a tag split between blocks is found too.
       std::size_t carried = 0;
       ok = true;
       while (true) {
-        const zip_int64_t got = Zip().zip_fread(f, buf.data() + carried, buf.size() - carried);
+        const zip_int64_t got = zip_fread(f, buf.data() + carried, buf.size() - carried);
         if (got < 0) ok = false;
         if (got <= 0) break;
         const char* p = buf.data();
@@ -247,13 +299,17 @@ class XlsxWriter : public WorkbookWriter {
         carried = static_cast<std::size_t>(end - p);
         std::memmove(buf.data(), p, carried);
       }
-      Zip().zip_fclose(f);
+      zip_fclose(f);
     }
-    Zip().zip_discard(zip);
+    zip_discard(zip);
     return ok && found == cells_;
   }
 
   std::string path_, temp_;
+  int fd_ = -1;             // the temporary file
+  int archive_ = -1;        // the archive in memory
+  std::string archivePath_;  // where libxlsxwriter writes the archive
+  std::string tmpdir_;       // where it keeps its temporary files
   lxw_workbook* book_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   int row_ = 0;
@@ -264,37 +320,6 @@ class XlsxWriter : public WorkbookWriter {
 };
 
 }  // namespace
-
-}  // namespace prisk
-
-// libxlsxwriter compresses every part of the archive through minizip at
-// zlib's default level 6, which is half of all the time spent writing a
-// large sheet, and offers no setting for it. This definition stands in for
-// minizip's (the program exports it, and its own symbols come first when the
-// references of libxlsxwriter, loaded later, are bound) and asks for level 1,
-// the fastest: half the writing time for a file about a fifth larger.
-// Everything else is passed on unchanged to minizip's function, found from
-// libxlsxwriter's handle when it was loaded. Where the definition does not
-// take effect the default level simply stays.
-extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
-                                       const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
-                                       const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
-                                       const char* comment, int method, int level, int raw,
-                                       int windowBits, int memLevel, int strategy,
-                                       const char* password, unsigned long crcForCrypting,
-                                       unsigned long versionMadeBy, unsigned long flagBase, int zip64) {
-  using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned,
-                       const char*, int, int, int, int, int, int, const char*, unsigned long,
-                       unsigned long, unsigned long, int);
-  const Open minizip = reinterpret_cast<Open>(prisk::MinizipOpenNewFileInZip());
-  if (!minizip) return -104;  // ZIP_INTERNALERROR
-  constexpr int kFastest = 1;
-  return minizip(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
-                 sizeExtrafieldGlobal, comment, method, level != 0 ? kFastest : 0, raw, windowBits,
-                 memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
-}
-
-namespace prisk {
 
 std::unique_ptr<WorkbookWriter> CreateXlsxWorkbook(const std::string& path) {
   return std::make_unique<XlsxWriter>(path);

@@ -428,8 +428,8 @@ TEST_P(RoundTrip, TruncatedAndDamagedFilesGiveTheMessage) {
   }
 }
 
-// Damage that libfreexl does not guard against (it reads or writes outside
-// its buffers): the workbook is refused before libfreexl sees it.
+// Cells outside the sheet's DIMENSIONS or the string table, and a directory
+// entry whose name does not fit its field, make the workbook damaged.
 TEST(XlsDamage, CellsOutsideTheSheetAndBrokenDirectoriesAreRefused) {
   TempDir dir;
   const std::string path = dir.File("good.xls");
@@ -500,29 +500,6 @@ TEST(WorkbookLimits, CellsPastTheFormatFailTheSave) {
   const auto book = WorkbookReader::Open(path, error);
   ASSERT_TRUE(book) << error;
   EXPECT_EQ(book->CellText(256, 65536), "ultima");
-}
-
-// The .xlsx writer compresses at zlib's fastest level (the stand-in for
-// minizip's entry, which must reach libxlsxwriter when it is loaded): every
-// local header of the archive says so in bits 1-2 of its flags (both set).
-TEST(XlsxCompression, EveryPartAtTheFastestLevel) {
-  TempDir dir;
-  const std::string path = dir.File("veloce.xlsx");
-  auto writer = WorkbookWriter::Create(path);
-  for (int row = 1; row <= 200; ++row) writer->WriteNumber(row, 1, row * 0.125);
-  std::string error;
-  ASSERT_TRUE(writer->Save(error)) << error;
-  const std::string bytes = ReadBytes(path);
-  int headers = 0;
-  for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos && at + 8 <= bytes.size();
-       at = bytes.find("PK\x03\x04", at + 4)) {
-    const unsigned flags = static_cast<unsigned char>(bytes[at + 6]);
-    const unsigned method = static_cast<unsigned char>(bytes[at + 8]);
-    if (method != 8) continue;  // deflated parts only
-    EXPECT_EQ(flags & 6u, 6u) << "local header at byte " << at;
-    ++headers;
-  }
-  EXPECT_GE(headers, 5);
 }
 
 TEST(WorkbookOpen, MissingAndForeignFiles) {
