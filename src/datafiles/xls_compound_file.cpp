@@ -16,8 +16,8 @@
 //   are kept off the terminal.
 //
 // Everything taken from the file is checked against the file's size, and
-// every chain is followed once at most, so a damaged file costs time in
-// proportion to its size and ends in Damaged.
+// every sector is followed once at most (a sector belongs to one chain, once),
+// so a damaged file costs time in proportion to its size and ends in Damaged.
 
 #include "datafiles/xls_compound_file.hpp"
 
@@ -103,14 +103,15 @@ class ContainerCheck {
     return true;
   }
 
-  // The sectors of the chain that starts at `id`, each one in the file; a
-  // chain that comes back to one of its sectors is damaged.
-  bool Chain(std::uint32_t id, std::vector<std::uint32_t>& out) const {
+  // The sectors of the chain that starts at `id`, each one in the file and
+  // in no other chain (nor twice in this one): every sector is followed
+  // once at most, whatever the FAT says.
+  bool Chain(std::uint32_t id, std::vector<std::uint32_t>& out) {
     out.clear();
-    std::vector<bool> seen(sectors_);
+    if (owned_.empty()) owned_.resize(sectors_);
     while (id != kEndOfChain) {
-      if (id >= sectors_ || id >= fat_.size() || seen[id]) return false;
-      seen[id] = true;
+      if (id >= sectors_ || id >= fat_.size() || owned_[id]) return false;
+      owned_[id] = true;
       out.push_back(id);
       id = fat_[id];
     }
@@ -121,7 +122,7 @@ class ContainerCheck {
   // (left sibling, right sibling, then the children of a storage), each
   // entry once: links inside the directory, known types, names that fit
   // their field, bounded depth and size.
-  bool DirectoryHoldsTogether() const {
+  bool DirectoryHoldsTogether() {
     std::vector<std::uint32_t> chain;
     if (!Chain(U32(p_ + 48), chain) || chain.empty()) return false;
     const std::size_t perSector = sector_ / kDirectoryEntrySize;
@@ -132,6 +133,7 @@ class ContainerCheck {
     if (entry(0)[66] != 5) return false;  // the root storage
     std::vector<bool> seen(entries);
     std::vector<std::pair<std::uint32_t, std::size_t>> pending{{0, 1}};  // entry, depth
+    std::vector<std::uint32_t> streams;  // entries whose data lies in the FAT's sectors
     std::size_t count = 0;
     while (!pending.empty()) {
       const auto [e, depth] = pending.back();
@@ -149,11 +151,22 @@ class ContainerCheck {
       pending.emplace_back(U32(d + 68), depth + 1);
       pending.emplace_back(U32(d + 72), depth + 1);
       if (type != 2) pending.emplace_back(U32(d + 76), depth + 1);
+      if (type == 5 || (type == 2 && U32(d + 120) >= 4096)) streams.push_back(e);
+    }
+    // Each stream's chain (the root's holds the mini stream), long enough
+    // for the stream's size.
+    std::vector<std::uint32_t> sectors;
+    for (const std::uint32_t e : streams) {
+      const unsigned char* d = entry(e);
+      const std::uint32_t first = U32(d + 116);
+      if (d[66] == 5 && (first == kEndOfChain || first == kNoStream)) continue;  // no mini stream
+      if (!Chain(first, sectors)) return false;
+      if (d[66] == 2 && sectors.size() * sector_ < U32(d + 120)) return false;
     }
     return true;
   }
 
-  bool MiniFatHoldsTogether() const {
+  bool MiniFatHoldsTogether() {
     const std::uint32_t first = U32(p_ + 60);
     if (first == kEndOfChain || first == kNoStream) return true;
     std::vector<std::uint32_t> chain;
@@ -164,6 +177,7 @@ class ContainerCheck {
   std::size_t size_;
   std::size_t sector_ = 512, sectors_ = 0, perSector_ = 128;
   std::vector<std::uint32_t> fat_;
+  std::vector<bool> owned_;  // sectors found in a chain so far
 };
 
 // libgsf and GLib report damaged files as warnings and critical messages on
@@ -172,7 +186,8 @@ void SilenceLibraryMessages() {
   static std::once_flag once;
   std::call_once(once, [] {
     const auto all = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-    for (const char* domain : {"libgsf", "libgsf:msole"}) {
+    // libgsf's container classes log without a domain of their own.
+    for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole"}) {
       g_log_set_handler(domain, all, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     }
   });
