@@ -1,6 +1,7 @@
 // Workbooks written by WorkbookWriter and read back by WorkbookReader, in
 // both formats; failures of reading and saving.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -367,6 +368,45 @@ TEST_P(RoundTrip, AFullDiskLeavesNothingBehind) {
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(saved);
   EXPECT_EQ(WorkbookErrorMessage(error).lines.at(1), "NEL FILE " + path);
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// A failing save says why in its own message only: the libraries print
+// nothing on the terminal (file descriptor 2). A full disk, simulated as
+// above, and a missing folder.
+TEST_P(RoundTrip, AFailingSavePrintsNothing) {
+  TempDir dir;
+  const auto save = [](const std::string& path, int rows) {
+    auto writer = WorkbookWriter::Create(path);
+    for (int row = 1; row <= rows; ++row) {
+      writer->WriteText(row, 1, "P" + std::to_string(row * 7919));
+      for (int col = 2; col <= 8; ++col) writer->WriteNumber(row, col, row * 1000.0 + col / 7.0);
+    }
+    std::string error;
+    EXPECT_FALSE(writer->Save(error));
+  };
+  TempDir captureDir;
+  const std::string capture = captureDir.File("stderr");
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 2);
+  close(fd);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  save(dir.File(std::string("big") + GetParam()), 5000);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  save(dir.File(std::string("no-such-folder/out") + GetParam()), 10);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(ReadBytes(capture), "");
   EXPECT_TRUE(dir.Names().empty());
 }
 
