@@ -365,7 +365,6 @@ class BiffReader {
         body = s_.substr(at + 4, next - at - 4);  // on after the CONTINUE records
         continue;
       }
-      if (type != kContinue) pendingText = false;
       if (!ReadCell(type, body, pendingText, textRow, textColumn)) return false;
     }
   }
@@ -392,6 +391,9 @@ class BiffReader {
       case kMulBlank: minimum = 6; break;
       default: return true;
     }
+    // A STRING record belongs to the FORMULA before it, with nothing but
+    // records of the formula itself (shared formula, array) between them.
+    pendingText = false;
     if (body.size() < minimum) return false;
     const std::uint32_t row = U16(body, 0), column = U16(body, 2);
     if (!Inside(row, column)) return false;

@@ -190,6 +190,7 @@ TEST(XlsRecords, EachCellRecordReadsAsItsValue) {
       Rec(0x0201, Cell(3, 2)) +                                       // BLANK
       Rec(0x0006, Cell(4, 0) + F64(2.5) + Le16(0) + Le32(0) + Le16(0)) +  // FORMULA, a number
       Rec(0x0006, Cell(4, 1) + std::string("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + Le16(0) + Le32(0) + Le16(0)) +
+      Rec(0x04BC, std::string(10, '\0')) +                            // a shared formula between them
       Rec(0x0207, Le16(9) + std::string(1, '\0') + "testo ") +        // its STRING, continued in UTF-16
       Rec(0x003C, std::string(1, '\x01') + Le16(0x20AC) + Le16('l') + Le16(0xE0));
   TempFile file;
