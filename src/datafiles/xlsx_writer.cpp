@@ -8,11 +8,12 @@
 //
 // libxlsxwriter prints its own "[ERROR] ..." lines on the standard error
 // when a file operation of its own fails, and has no setting against it (nor,
-// in Debian's 1.1.4, an output to memory). So it is given nothing that can
-// fail: its temporary files go to the chosen file's folder, where our own
-// temporary file has just been created, and the archive to memory, which a
-// full disk does not affect. Writing the archive to the disk is our part, and
-// so is the message when it fails.
+// in Debian's 1.1.4, an output to memory). So nothing it does can fail in a
+// way it reports: its temporary files go to the chosen file's folder, where
+// our own temporary file has just been created (and a write to them that a
+// full disk cuts short is found by the check of the saved sheet), and the
+// archive goes to memory, which a full disk does not affect. Writing the
+// archive to the disk is our part, and so is the message when it fails.
 //
 // libxlsxwriter formats numbers with the C library's printf, which follows
 // the numeric locale: under a decimal-comma locale it would write
