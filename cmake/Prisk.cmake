@@ -62,18 +62,3 @@ function(prisk_ui_library name folder)
   target_link_libraries(${name} PUBLIC ${ARGN} Qt6::Widgets)
   target_compile_definitions(${name} PUBLIC PRISK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 endfunction()
-
-# prisk_soname(VAR PREFIX): the SONAME of the shared library that
-# pkg_check_modules(PREFIX ...) found (the name to load it by at run time).
-function(prisk_soname var prefix)
-  foreach(_path ${${prefix}_LINK_LIBRARIES})
-    if(_path MATCHES "\\.so")
-      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_path} OUTPUT_VARIABLE _dump ERROR_QUIET)
-      if(_dump MATCHES "SONAME +([^ \n]+)")
-        set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
-        return()
-      endif()
-    endif()
-  endforeach()
-  message(FATAL_ERROR "No shared library with a SONAME found for ${prefix} (${${prefix}_LINK_LIBRARIES})")
-endfunction()

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
-  libxlsxwriter-dev libfreexl-dev libzip-dev libexpat1-dev
+  libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
   xvfb xauth locales fonts-dejavu-core
 )

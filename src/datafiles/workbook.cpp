@@ -88,6 +88,69 @@ bool ParseNumberText(std::string_view text, char decimalSeparator, double& value
   return true;
 }
 
+bool CellStore::AddText(std::string_view text, Span& span) {
+  if (pool_.size() + text.size() > 0xFFFFFFFFu) return false;
+  span.offset = static_cast<std::uint32_t>(pool_.size());
+  span.length = static_cast<std::uint32_t>(text.size());
+  pool_.append(text);
+  return true;
+}
+
+void CellStore::Push(const Stored& cell) {
+  if (!cells_.empty() && cells_.back().Key() >= cell.Key()) sorted_ = false;
+  cells_.push_back(cell);
+}
+
+void CellStore::Add(std::uint32_t row, std::uint32_t column, CellValue::Kind kind, double number) {
+  Stored c{};
+  c.row = row;
+  c.column = static_cast<std::uint16_t>(column);
+  c.kind = kind;
+  c.number = number;
+  Push(c);
+}
+
+void CellStore::Add(std::uint32_t row, std::uint32_t column, CellValue::Kind kind, Span text) {
+  Stored c{};
+  c.row = row;
+  c.column = static_cast<std::uint16_t>(column);
+  c.kind = kind;
+  c.text = text;
+  Push(c);
+}
+
+void CellStore::Finish() {
+  if (!sorted_) {
+    std::stable_sort(cells_.begin(), cells_.end(),
+                     [](const Stored& a, const Stored& b) { return a.Key() < b.Key(); });
+    // Of the cells at one address, the last one added (the last of its run).
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+      if (i + 1 < cells_.size() && cells_[i + 1].Key() == cells_[i].Key()) continue;
+      cells_[out++] = cells_[i];
+    }
+    cells_.resize(out);
+    sorted_ = true;
+  }
+  cells_.shrink_to_fit();
+}
+
+CellValue CellStore::Find(int column, int row) const {
+  CellValue v;
+  if (column < 1 || row < 1 || column > 0xFFFF) return v;
+  const std::uint64_t key = (std::uint64_t(static_cast<std::uint32_t>(row)) << 16) | static_cast<std::uint64_t>(column);
+  const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                   [](const Stored& c, std::uint64_t k) { return c.Key() < k; });
+  if (it == cells_.end() || it->Key() != key) return v;
+  v.kind = it->kind;
+  if (it->kind == CellValue::Kind::Text || it->kind == CellValue::Kind::Error) {
+    v.text = std::string_view(pool_).substr(it->text.offset, it->text.length);
+  } else {
+    v.number = it->number;
+  }
+  return v;
+}
+
 std::string CellValueText(const CellValue& cell) {
   switch (cell.kind) {
     case CellValue::Kind::Empty:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace prisk {
 
@@ -18,6 +19,41 @@ struct CellValue {
   Kind kind = Kind::Empty;
   double number = 0;      // Number; Boolean as 0 or 1
   std::string_view text;  // Text and Error (UTF-8), valid until the next call
+};
+
+// The cells a reader has found in a sheet, 16 bytes each, their texts in one
+// pool (a text shared by many cells is kept once). Rows and columns from 1.
+class CellStore {
+ public:
+  struct Span {
+    std::uint32_t offset, length;
+  };
+  // Puts a text into the pool; false when the pool would pass 4 GB.
+  bool AddText(std::string_view text, Span& span);
+  // A cell; of two cells at one address the last one added stands.
+  void Add(std::uint32_t row, std::uint32_t column, CellValue::Kind kind, double number);
+  void Add(std::uint32_t row, std::uint32_t column, CellValue::Kind kind, Span text);
+  // Sorts the cells by row and column: call once, after the last Add.
+  void Finish();
+  CellValue Find(int column, int row) const;
+
+ private:
+  struct Stored {
+    std::uint32_t row;
+    std::uint16_t column;
+    CellValue::Kind kind;
+    union {
+      double number;
+      Span text;
+    };
+    std::uint64_t Key() const { return (std::uint64_t{row} << 16) | column; }
+  };
+  static_assert(sizeof(Stored) == 16);
+  void Push(const Stored& cell);
+
+  std::string pool_;
+  std::vector<Stored> cells_;
+  bool sorted_ = true;
 };
 
 // The text of a cell: a number in its usual form with a point ("1001",
@@ -55,6 +91,13 @@ std::unique_ptr<WorkbookWriter> CreateXlsxWorkbook(const std::string& path);
 std::unique_ptr<WorkbookWriter> CreateXlsWorkbook(const std::string& path);
 
 // Reasons shared by the formats.
+inline constexpr std::string_view kTooLarge = "LA CARTELLA DI LAVORO SUPERA I 512 MB: E' TROPPO GRANDE PER ESSERE LETTA";
+// The most bytes a reader takes from one workbook: the .xls file, or the
+// XML of the .xlsx parts it reads. A BIFF8 sheet holds at most 65 536 x 256
+// cells, and the record of a cell takes 14 to 18 bytes (a FORMULA with its
+// result and a short expression about 30): 32 bytes a cell covers the
+// largest sheet the format can hold.
+inline constexpr std::uint64_t kMaxWorkbookBytes = 65536ULL * 256 * 32;
 inline constexpr std::string_view kDamagedWorkbook = "LA CARTELLA DI LAVORO E' DANNEGGIATA";
 inline constexpr std::string_view kNoFirstSheet = "LA CARTELLA DI LAVORO NON CONTIENE ALCUN FOGLIO";
 inline constexpr std::string_view kCannotSave = "IMPOSSIBILE SALVARE LA CARTELLA DI LAVORO";

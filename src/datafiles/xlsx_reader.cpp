@@ -18,9 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include <expat.h>
+#include <zip.h>
+
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
-#include "datafiles/workbook_libraries.hpp"
 
 namespace prisk {
 namespace {
@@ -28,31 +30,51 @@ namespace {
 constexpr std::uint32_t kMaxRows = 1048576;
 constexpr std::uint32_t kMaxColumns = 16384;
 
-// The libraries, loaded by OpenXlsxWorkbook before anything else is read.
-const ZipLibrary& Zip() { return *LoadZipLibrary(); }
-const ExpatLibrary& Expat() { return *LoadExpatLibrary(); }
-
 // ---------------------------------------------------------------- zip + xml
 
 class ZipArchive {
  public:
   explicit ZipArchive(const std::string& path) {
     int err = 0;
-    zip_ = Zip().zip_open(path.c_str(), ZIP_RDONLY, &err);
+    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
   }
   ~ZipArchive() {
-    if (zip_) Zip().zip_discard(zip_);
+    if (zip_) zip_discard(zip_);
   }
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
   zip_t* get() const { return zip_; }
 
   bool Has(const std::string& name) const {
-    return Zip().zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
+    return zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE) >= 0;
   }
+
+  // The XML read from the parts is counted against kMaxWorkbookBytes: a
+  // part that would pass it (by the size the archive states for it, or by
+  // what its inflation actually gives) is refused and tooLarge set.
+  bool Charge(std::uint64_t bytes) const {
+    if (bytes > left_) {
+      tooLarge = true;
+      return false;
+    }
+    left_ -= bytes;
+    return true;
+  }
+  bool Fits(const std::string& name) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(zip_, name.c_str(), ZIP_FL_NOCASE, &st) != 0) return true;  // zip_fopen will tell
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > left_) {
+      tooLarge = true;
+      return false;
+    }
+    return true;
+  }
+  mutable bool tooLarge = false;
 
  private:
   zip_t* zip_ = nullptr;
+  mutable std::uint64_t left_ = kMaxWorkbookBytes;
 };
 
 // The local part of a name "prefix:local" (or of a name with no prefix). The
@@ -88,36 +110,42 @@ class XmlHandler {
 };
 
 // Streams one part of the archive through expat into the handler. False when
-// the part is missing, unreadable or not well-formed XML.
+// the part is missing, unreadable, not well-formed XML or past the budget
+// of the archive (then zip.tooLarge).
 bool ParsePart(const ZipArchive& zip, const std::string& name, XmlHandler& handler) {
-  zip_file_t* file = Zip().zip_fopen(zip.get(), name.c_str(), ZIP_FL_NOCASE);
+  if (!zip.Fits(name)) return false;
+  zip_file_t* file = zip_fopen(zip.get(), name.c_str(), ZIP_FL_NOCASE);
   if (!file) return false;
-  XML_Parser parser = Expat().XML_ParserCreate(nullptr);
-  Expat().XML_SetUserData(parser, &handler);
-  Expat().XML_SetElementHandler(
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, &handler);
+  XML_SetElementHandler(
       parser,
       [](void* data, const XML_Char* n, const XML_Char** atts) {
         static_cast<XmlHandler*>(data)->Start(LocalName(n), atts);
       },
       [](void* data, const XML_Char* n) { static_cast<XmlHandler*>(data)->End(LocalName(n)); });
-  Expat().XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* s, int len) {
     static_cast<XmlHandler*>(data)->Characters(std::string_view(s, static_cast<std::size_t>(len)));
   });
   bool ok = true;
   std::vector<char> buffer(1 << 16);
   while (ok) {
-    const zip_int64_t got = Zip().zip_fread(file, buffer.data(), buffer.size());
+    const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
     if (got < 0) {
       ok = false;
       break;
     }
+    if (!zip.Charge(static_cast<std::uint64_t>(got))) {
+      ok = false;
+      break;
+    }
     const bool last = got == 0;
-    if (Expat().XML_Parse(parser, buffer.data(), static_cast<int>(got), last) != XML_STATUS_OK) ok = false;
+    if (XML_Parse(parser, buffer.data(), static_cast<int>(got), last) != XML_STATUS_OK) ok = false;
     if (handler.failed) ok = false;
     if (last) break;
   }
-  Expat().XML_ParserFree(parser);
-  Zip().zip_fclose(file);
+  XML_ParserFree(parser);
+  zip_fclose(file);
   return ok && !handler.failed;
 }
 
@@ -221,37 +249,10 @@ std::string DecodeEscapes(std::string_view s) {
 
 // ---------------------------------------------------------------- cells
 
-// The texts of the sheet in one pool; a text cell keeps its offset and length.
-struct TextPool {
-  std::string chars;
-  struct Span {
-    std::uint32_t offset, length;
-  };
-  Span Add(std::string_view s) {
-    Span span{static_cast<std::uint32_t>(chars.size()), static_cast<std::uint32_t>(s.size())};
-    chars.append(s);
-    return span;
-  }
-  std::string_view Get(Span s) const { return std::string_view(chars).substr(s.offset, s.length); }
-};
-
-// One stored cell in 16 bytes.
-struct StoredCell {
-  std::uint32_t row;
-  std::uint16_t column;
-  CellValue::Kind kind;
-  union {
-    double number;
-    TextPool::Span text;
-  };
-  std::uint64_t Key() const { return (std::uint64_t{row} << 16) | column; }
-};
-static_assert(sizeof(StoredCell) == 16);
-
 class SharedStringsHandler : public XmlHandler {
  public:
-  explicit SharedStringsHandler(TextPool& pool, std::vector<TextPool::Span>& strings)
-      : pool_(pool), strings_(strings) {}
+  explicit SharedStringsHandler(CellStore& store, std::vector<CellStore::Span>& strings)
+      : store_(store), strings_(strings) {}
   void Start(std::string_view name, const XML_Char**) override {
     if (name == "si") {
       inItem_ = true;
@@ -268,7 +269,9 @@ class SharedStringsHandler : public XmlHandler {
     } else if (name == "rPh") {
       --phonetic_;
     } else if (name == "si") {
-      strings_.push_back(pool_.Add(DecodeEscapes(text_)));
+      CellStore::Span span;
+      if (!store_.AddText(DecodeEscapes(text_), span)) failed = true;
+      strings_.push_back(span);
       inItem_ = false;
     }
   }
@@ -277,8 +280,8 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
-  TextPool& pool_;
-  std::vector<TextPool::Span>& strings_;
+  CellStore& store_;
+  std::vector<CellStore::Span>& strings_;
   std::string text_;
   bool inItem_ = false, inText_ = false;
   int phonetic_ = 0;
@@ -307,11 +310,8 @@ bool ParseReference(std::string_view ref, std::uint32_t& column, std::uint32_t& 
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(TextPool& pool, const std::vector<TextPool::Span>& shared,
-               std::vector<StoredCell>& cells)
-      : pool_(pool), shared_(shared), cells_(cells) {}
-
-  bool sorted = true;
+  SheetHandler(CellStore& store, const std::vector<CellStore::Span>& shared)
+      : store_(store), shared_(shared) {}
 
   void Start(std::string_view name, const XML_Char** atts) override {
     if (name == "sheetData") {
@@ -383,9 +383,7 @@ class SheetHandler : public XmlHandler {
       failed = true;
       return;
     }
-    StoredCell cell{};
-    cell.row = cellRow_;
-    cell.column = static_cast<std::uint16_t>(cellColumn_);
+    CellStore::Span text;
     if (type_ == "s") {
       std::uint32_t index = 0;
       const auto r = std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -393,20 +391,18 @@ class SheetHandler : public XmlHandler {
         failed = true;
         return;
       }
-      cell.kind = CellValue::Kind::Text;
-      cell.text = shared_[index];
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Text, shared_[index]);
     } else if (type_ == "inlineStr") {
-      cell.kind = CellValue::Kind::Text;
-      cell.text = pool_.Add(DecodeEscapes(inlineText_));
+      if (!store_.AddText(DecodeEscapes(inlineText_), text)) failed = true;
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Text, text);
     } else if (type_ == "str" || type_ == "d") {
-      cell.kind = CellValue::Kind::Text;
-      cell.text = pool_.Add(DecodeEscapes(value_));
+      if (!store_.AddText(DecodeEscapes(value_), text)) failed = true;
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Text, text);
     } else if (type_ == "e") {
-      cell.kind = CellValue::Kind::Error;
-      cell.text = pool_.Add(value_);
+      if (!store_.AddText(value_, text)) failed = true;
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Error, text);
     } else if (type_ == "b") {
-      cell.kind = CellValue::Kind::Boolean;
-      cell.number = (value_ == "1" || value_ == "true") ? 1 : 0;
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Boolean, (value_ == "1" || value_ == "true") ? 1 : 0);
     } else {
       // Numbers are written with a point and an optional exponent, never
       // in the user's notation: from_chars, not the C library's strtod.
@@ -421,16 +417,12 @@ class SheetHandler : public XmlHandler {
         failed = true;
         return;
       }
-      cell.kind = CellValue::Kind::Number;
-      cell.number = x;
+      store_.Add(cellRow_, cellColumn_, CellValue::Kind::Number, x);
     }
-    if (!cells_.empty() && cells_.back().Key() >= cell.Key()) sorted = false;
-    cells_.push_back(cell);
   }
 
-  TextPool& pool_;
-  const std::vector<TextPool::Span>& shared_;
-  std::vector<StoredCell>& cells_;
+  CellStore& store_;
+  const std::vector<CellStore::Span>& shared_;
   bool inData_ = false, inCell_ = false, inValue_ = false, inInlineText_ = false, hasValue_ = false;
   int phonetic_ = 0;
   std::uint32_t row_ = 0, column_ = 0, cellRow_ = 0, cellColumn_ = 0;
@@ -441,49 +433,13 @@ class SheetHandler : public XmlHandler {
 
 class XlsxReader : public WorkbookReader {
  public:
-  TextPool pool;
-  std::vector<StoredCell> cells;
+  CellStore cells;
 
-  std::string CellText(int column, int row) const override { return CellValueText(Find(column, row)); }
+  std::string CellText(int column, int row) const override {
+    return CellValueText(cells.Find(column, row));
+  }
   bool CellNumber(int column, int row, char decimalSeparator, double& value) const override {
-    return CellValueNumber(Find(column, row), decimalSeparator, value);
-  }
-
-  // Sorts the cells by row and column; of two cells at one address the last
-  // one read stands.
-  void Finish(bool sorted) {
-    if (!sorted) {
-      std::stable_sort(cells.begin(), cells.end(),
-                       [](const StoredCell& a, const StoredCell& b) { return a.Key() < b.Key(); });
-      std::vector<StoredCell> unique;
-      unique.reserve(cells.size());
-      for (const auto& c : cells) {
-        if (!unique.empty() && unique.back().Key() == c.Key()) unique.back() = c;
-        else unique.push_back(c);
-      }
-      cells.swap(unique);
-    }
-    cells.shrink_to_fit();
-  }
-
- private:
-  CellValue Find(int column, int row) const {
-    CellValue v;
-    if (column < 1 || row < 1 || static_cast<std::uint32_t>(column) > kMaxColumns ||
-        static_cast<std::uint32_t>(row) > kMaxRows) {
-      return v;
-    }
-    const std::uint64_t key = (std::uint64_t(row) << 16) | static_cast<std::uint64_t>(column);
-    const auto it = std::lower_bound(cells.begin(), cells.end(), key,
-                                     [](const StoredCell& c, std::uint64_t k) { return c.Key() < k; });
-    if (it == cells.end() || it->Key() != key) return v;
-    v.kind = it->kind;
-    if (it->kind == CellValue::Kind::Text || it->kind == CellValue::Kind::Error) {
-      v.text = pool.Get(it->text);
-    } else {
-      v.number = it->number;
-    }
-    return v;
+    return CellValueNumber(cells.Find(column, row), decimalSeparator, value);
   }
 };
 
@@ -497,14 +453,9 @@ bool ReadRels(const ZipArchive& zip, const std::string& part, std::vector<Relati
 }  // namespace
 
 std::unique_ptr<WorkbookReader> OpenXlsxWorkbook(const std::string& path, std::string& error) {
-  std::string missing;
-  if (LoadZipLibrary(&missing) == nullptr || LoadExpatLibrary(&missing) == nullptr) {
-    error = WorkbookFailure(missing, path);
-    return nullptr;
-  }
   ZipArchive zip(path);
   if (!zip.get()) {
-    error = WorkbookFailure(kDamagedWorkbook, path);
+    error = WorkbookFailure(zip.tooLarge ? kTooLarge : kDamagedWorkbook, path);
     return nullptr;
   }
   // The workbook part: named by the package relationships, usually xl/workbook.xml.
@@ -527,7 +478,7 @@ std::unique_ptr<WorkbookReader> OpenXlsxWorkbook(const std::string& path, std::s
   WorkbookPartHandler wb;
   std::vector<Relationship> rels;
   if (!ParsePart(zip, workbookPart, wb) || !ReadRels(zip, workbookPart, rels)) {
-    error = WorkbookFailure(kDamagedWorkbook, path);
+    error = WorkbookFailure(zip.tooLarge ? kTooLarge : kDamagedWorkbook, path);
     return nullptr;
   }
   const std::string folder = FolderOf(workbookPart);
@@ -542,20 +493,20 @@ std::unique_ptr<WorkbookReader> OpenXlsxWorkbook(const std::string& path, std::s
     return nullptr;
   }
   auto reader = std::make_unique<XlsxReader>();
-  std::vector<TextPool::Span> shared;
+  std::vector<CellStore::Span> shared;
   if (!stringsPart.empty() && zip.Has(stringsPart)) {
-    SharedStringsHandler h(reader->pool, shared);
+    SharedStringsHandler h(reader->cells, shared);
     if (!ParsePart(zip, stringsPart, h)) {
-      error = WorkbookFailure(kDamagedWorkbook, path);
+      error = WorkbookFailure(zip.tooLarge ? kTooLarge : kDamagedWorkbook, path);
       return nullptr;
     }
   }
-  SheetHandler sheet(reader->pool, shared, reader->cells);
+  SheetHandler sheet(reader->cells, shared);
   if (!ParsePart(zip, sheetPart, sheet)) {
-    error = WorkbookFailure(kDamagedWorkbook, path);
+    error = WorkbookFailure(zip.tooLarge ? kTooLarge : kDamagedWorkbook, path);
     return nullptr;
   }
-  reader->Finish(sheet.sorted);
+  reader->cells.Finish();
   return reader;
 }
 

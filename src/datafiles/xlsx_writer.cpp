@@ -1,8 +1,19 @@
 // Writing an Office Open XML workbook (.xlsx) through libxlsxwriter in its
 // constant-memory mode: each row goes to a temporary file as soon as the next
 // row begins, so memory does not grow with the row count (texts become inline
-// strings). The workbook is built under a temporary name beside the chosen
-// one and takes the chosen name only when it has been written and checked.
+// strings). libxlsxwriter assembles the archive in an anonymous in-memory
+// file; the archive is then copied to a temporary file beside the chosen
+// one, which takes the chosen name only when it has been written and
+// checked.
+//
+// libxlsxwriter prints its own "[ERROR] ..." lines on the standard error
+// when a file operation of its own fails, and has no setting against it (nor,
+// in Debian's 1.1.4, an output to memory). So nothing it does can fail in a
+// way it reports: its temporary files go to the chosen file's folder, where
+// our own temporary file has just been created (and a write to them that a
+// full disk cuts short is found by the check of the saved sheet), and the
+// archive goes to memory, which a full disk does not affect. Writing the
+// archive to the disk is our part, and so is the message when it fails.
 //
 // libxlsxwriter formats numbers with the C library's printf, which follows
 // the numeric locale: under a decimal-comma locale it would write
@@ -10,6 +21,8 @@
 // with the thread's locale switched to "C" (uselocale), restored after it.
 
 #include <locale.h>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +35,6 @@
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
-#include "datafiles/workbook_libraries.hpp"
 
 namespace prisk {
 namespace {
@@ -30,10 +42,6 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr std::size_t kMaxTextChars = 32767;
-
-// The libraries, loaded by the writer's constructor before anything is written.
-const XlsxwriterLibrary& Xlsxwriter() { return *LoadXlsxwriterLibrary(); }
-const ZipLibrary& Zip() { return *LoadZipLibrary(); }
 
 // The thread runs with the "C" locale while the guard lives.
 class CLocaleGuard {
@@ -86,29 +94,37 @@ std::string EscapeForXml(std::string_view s) {
 class XlsxWriter : public WorkbookWriter {
  public:
   explicit XlsxWriter(std::string path) : path_(std::move(path)) {
-    std::string missing;
-    if (LoadXlsxwriterLibrary(&missing) == nullptr || LoadZipLibrary(&missing) == nullptr) {
-      Fail(missing);
-      return;
-    }
     temp_ = TemporaryFile(path_);
     if (!temp_.ok()) {
       Fail(SystemReason(temp_.error()));
       return;
     }
-    temp_.Close();  // the library writes it by name
+    // libxlsxwriter keeps its temporary files in the folder just shown to
+    // take a new file, and assembles the archive in memory: none of its
+    // own file operations can then fail for a reason our message would
+    // not give (and it would print its own on the terminal).
+    const std::string& temp = temp_.path();
+    const auto slash = temp.find_last_of('/');
+    tmpdir_ = slash == std::string::npos ? std::string(".") : temp.substr(0, std::max<std::size_t>(slash, 1));
+    if (archive_.ok()) {
+      archivePath_ = archive_.path();
+    } else {
+      temp_.Close();  // the library writes it by name
+      archivePath_ = temp_.path();
+    }
     CLocaleGuard c;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    book_ = Xlsxwriter().workbook_new_opt(temp_.path().c_str(), &options);
-    if (book_) sheet_ = Xlsxwriter().workbook_add_worksheet(book_, "Foglio1");
+    options.tmpdir = tmpdir_.data();
+    book_ = workbook_new_opt(archivePath_.c_str(), &options);
+    if (book_) sheet_ = workbook_add_worksheet(book_, "Foglio1");
     if (!sheet_) Fail("");
   }
 
   ~XlsxWriter() override {
     if (book_) {
       // Never saved: free the workbook and its temporary files.
-      Xlsxwriter().lxw_workbook_free(book_);
+      lxw_workbook_free(book_);
     }
   }
 
@@ -121,7 +137,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(Xlsxwriter().worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), text.c_str(), nullptr));
     Count(column);
   }
@@ -134,7 +150,7 @@ class XlsxWriter : public WorkbookWriter {
       return;
     }
     CLocaleGuard c;
-    Check(Xlsxwriter().worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
+    Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row - 1),
                                  static_cast<lxw_col_t>(column - 1), value, nullptr));
     Count(column);
   }
@@ -146,14 +162,16 @@ class XlsxWriter : public WorkbookWriter {
       {
         CLocaleGuard c;
         errno = 0;
-        err = Xlsxwriter().workbook_close(book_);
+        err = workbook_close(book_);
       }
       book_ = nullptr;
       if (err != LXW_NO_ERROR) {
-        Fail(errno ? SystemReason(errno) : std::string(Xlsxwriter().lxw_strerror(err)));
+        Fail(errno ? SystemReason(errno) : std::string(lxw_strerror(err)));
       } else {
         CountRow();
-        if (!Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
+        int error = 0;
+        if (archive_.ok() && !archive_.CopyTo(temp_, error)) Fail(SystemReason(error));
+        if (!failed_ && !Verify()) Fail("IL FILE SCRITTO E' INCOMPLETO");
       }
     }
     // On the disk before it takes the chosen name.
@@ -173,7 +191,7 @@ class XlsxWriter : public WorkbookWriter {
     failed_ = true;
   }
   void Check(lxw_error err) {
-    if (err != LXW_NO_ERROR) Fail(Xlsxwriter().lxw_strerror(err));
+    if (err != LXW_NO_ERROR) Fail(lxw_strerror(err));
   }
 
   // Checks the order of rows and the limits of the format before a cell.
@@ -207,18 +225,18 @@ class XlsxWriter : public WorkbookWriter {
   // The saved archive is consistent and its sheet holds every cell written.
   bool Verify() const {
     int err = 0;
-    zip_t* zip = Zip().zip_open(temp_.path().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* zip = zip_open(temp_.path().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!zip) return false;
     std::size_t found = 0;
     bool ok = false;
-    if (zip_file_t* f = Zip().zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
+    if (zip_file_t* f = zip_fopen(zip, "xl/worksheets/sheet1.xml", 0)) {
       std::vector<char> buf(1 << 16);
       // "<c " opens a cell; the last two bytes of a block are carried over
       // so that a tag split between blocks is found too.
       std::size_t carried = 0;
       ok = true;
       while (true) {
-        const zip_int64_t got = Zip().zip_fread(f, buf.data() + carried, buf.size() - carried);
+        const zip_int64_t got = zip_fread(f, buf.data() + carried, buf.size() - carried);
         if (got < 0) ok = false;
         if (got <= 0) break;
         const char* p = buf.data();
@@ -235,14 +253,17 @@ class XlsxWriter : public WorkbookWriter {
         carried = static_cast<std::size_t>(end - p);
         std::memmove(buf.data(), p, carried);
       }
-      Zip().zip_fclose(f);
+      zip_fclose(f);
     }
-    Zip().zip_discard(zip);
+    zip_discard(zip);
     return ok && found == cells_;
   }
 
   std::string path_;
   TemporaryFile temp_;
+  MemoryFile archive_;       // the archive, when the system can keep it in memory
+  std::string archivePath_;  // where libxlsxwriter writes the archive
+  std::string tmpdir_;       // where it keeps its temporary files
   lxw_workbook* book_ = nullptr;
   lxw_worksheet* sheet_ = nullptr;
   int row_ = 0;
@@ -253,37 +274,6 @@ class XlsxWriter : public WorkbookWriter {
 };
 
 }  // namespace
-
-}  // namespace prisk
-
-// libxlsxwriter compresses every part of the archive through minizip at
-// zlib's default level 6, which is half of all the time spent writing a
-// large sheet, and offers no setting for it. This definition stands in for
-// minizip's (the program exports it, and its own symbols come first when the
-// references of libxlsxwriter, loaded later, are bound) and asks for level 1,
-// the fastest: half the writing time for a file about a fifth larger.
-// Everything else is passed on unchanged to minizip's function, found from
-// libxlsxwriter's handle when it was loaded. Where the definition does not
-// take effect the default level simply stays.
-extern "C" int zipOpenNewFileInZip4_64(void* file, const char* filename, const void* zipfi,
-                                       const void* extrafieldLocal, unsigned sizeExtrafieldLocal,
-                                       const void* extrafieldGlobal, unsigned sizeExtrafieldGlobal,
-                                       const char* comment, int method, int level, int raw,
-                                       int windowBits, int memLevel, int strategy,
-                                       const char* password, unsigned long crcForCrypting,
-                                       unsigned long versionMadeBy, unsigned long flagBase, int zip64) {
-  using Open = int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned,
-                       const char*, int, int, int, int, int, int, const char*, unsigned long,
-                       unsigned long, unsigned long, int);
-  const Open minizip = reinterpret_cast<Open>(prisk::MinizipOpenNewFileInZip());
-  if (!minizip) return -104;  // ZIP_INTERNALERROR
-  constexpr int kFastest = 1;
-  return minizip(file, filename, zipfi, extrafieldLocal, sizeExtrafieldLocal, extrafieldGlobal,
-                 sizeExtrafieldGlobal, comment, method, level != 0 ? kFastest : 0, raw, windowBits,
-                 memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
-}
-
-namespace prisk {
 
 std::unique_ptr<WorkbookWriter> CreateXlsxWorkbook(const std::string& path) {
   return std::make_unique<XlsxWriter>(path);

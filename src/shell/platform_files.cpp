@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace prisk {
 namespace {
@@ -364,6 +367,46 @@ void TemporaryFile::Discard() {
   temp_.clear();
   if (slot_ >= 0) FreeEntry(slot_);
   slot_ = -1;
+}
+
+MemoryFile::MemoryFile() {
+#if defined(__linux__)
+  const int fd = ::memfd_create("prisk3k", MFD_CLOEXEC);
+  if (fd < 0) return;
+  std::string name = "/proc/self/fd/" + std::to_string(fd);
+  // Reachable by that name only where /proc is mounted.
+  const int again = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  if (again < 0) {
+    ::close(fd);
+    return;
+  }
+  ::close(again);
+  fd_ = fd;
+  path_ = std::move(name);
+#endif
+}
+
+MemoryFile::~MemoryFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool MemoryFile::CopyTo(TemporaryFile& file, int& error) const {
+  error = 0;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    if (got == 0) return true;
+    at += got;
+    if (!file.Write({std::string_view(buffer.data(), static_cast<std::size_t>(got))})) {
+      error = file.error();
+      return false;
+    }
+  }
 }
 
 void InstallTemporaryFileCleanup() {

@@ -108,6 +108,29 @@ class TemporaryFile {
   unsigned newMode_ = 0;  // permissions the system gave the new file
 };
 
+// An anonymous file in memory, for a library that writes its output by file
+// name when that output must not touch the disk until it is complete. Where
+// the system has no such file, ok() is false and the caller writes to the
+// disk instead.
+class MemoryFile {
+ public:
+  MemoryFile();
+  ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  // The name under which the library opens it again.
+  const std::string& path() const { return path_; }
+  // Appends the whole content to `file`: false (the error in file.error(),
+  // or returned here for a failed read) on a failure.
+  bool CopyTo(TemporaryFile& file, int& error) const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // From now on SIGINT, SIGTERM and SIGHUP first remove every temporary file
 // that exists (made and not yet committed or discarded), then end the
 // program as they would have (their default action, by raising the signal

@@ -163,6 +163,7 @@ TEST(XlsxStructure, BrokenWorkbooksGiveTheReasonAndTheFile) {
       {"bad_xml.xlsx", "LA CARTELLA DI LAVORO E' DANNEGGIATA"},
       {"bad_shared_index.xlsx", "LA CARTELLA DI LAVORO E' DANNEGGIATA"},
       {"comma_number.xlsx", "LA CARTELLA DI LAVORO E' DANNEGGIATA"},
+      {"huge_part.xlsx", "LA CARTELLA DI LAVORO SUPERA I 512 MB: E' TROPPO GRANDE PER ESSERE LETTA"},
       {"make_workbooks.py", "IL FILE NON E' UNA CARTELLA DI LAVORO EXCEL (.xlsx O .xls)"},
   };
   for (const auto& c : cases) {

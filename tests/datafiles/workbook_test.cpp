@@ -1,6 +1,7 @@
 // Workbooks written by WorkbookWriter and read back by WorkbookReader, in
 // both formats; failures of reading and saving.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -370,6 +371,45 @@ TEST_P(RoundTrip, AFullDiskLeavesNothingBehind) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// A failing save says why in its own message only: the libraries print
+// nothing on the terminal (file descriptor 2). A full disk, simulated as
+// above, and a missing folder.
+TEST_P(RoundTrip, AFailingSavePrintsNothing) {
+  TempDir dir;
+  const auto save = [](const std::string& path, int rows) {
+    auto writer = WorkbookWriter::Create(path);
+    for (int row = 1; row <= rows; ++row) {
+      writer->WriteText(row, 1, "P" + std::to_string(row * 7919));
+      for (int col = 2; col <= 8; ++col) writer->WriteNumber(row, col, row * 1000.0 + col / 7.0);
+    }
+    std::string error;
+    EXPECT_FALSE(writer->Save(error));
+  };
+  TempDir captureDir;
+  const std::string capture = captureDir.File("stderr");
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 2);
+  close(fd);
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = 64 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  save(dir.File(std::string("big") + GetParam()), 5000);
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, oldHandler);
+  save(dir.File(std::string("no-such-folder/out") + GetParam()), 10);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_EQ(ReadBytes(capture), "");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
 TEST_P(RoundTrip, AWriterNeverSavedLeavesNothing) {
   TempDir dir;
   {
@@ -428,8 +468,8 @@ TEST_P(RoundTrip, TruncatedAndDamagedFilesGiveTheMessage) {
   }
 }
 
-// Damage that libfreexl does not guard against (it reads or writes outside
-// its buffers): the workbook is refused before libfreexl sees it.
+// Cells outside the sheet's DIMENSIONS or the string table, and a directory
+// entry whose name does not fit its field, make the workbook damaged.
 TEST(XlsDamage, CellsOutsideTheSheetAndBrokenDirectoriesAreRefused) {
   TempDir dir;
   const std::string path = dir.File("good.xls");
@@ -500,29 +540,6 @@ TEST(WorkbookLimits, CellsPastTheFormatFailTheSave) {
   const auto book = WorkbookReader::Open(path, error);
   ASSERT_TRUE(book) << error;
   EXPECT_EQ(book->CellText(256, 65536), "ultima");
-}
-
-// The .xlsx writer compresses at zlib's fastest level (the stand-in for
-// minizip's entry, which must reach libxlsxwriter when it is loaded): every
-// local header of the archive says so in bits 1-2 of its flags (both set).
-TEST(XlsxCompression, EveryPartAtTheFastestLevel) {
-  TempDir dir;
-  const std::string path = dir.File("veloce.xlsx");
-  auto writer = WorkbookWriter::Create(path);
-  for (int row = 1; row <= 200; ++row) writer->WriteNumber(row, 1, row * 0.125);
-  std::string error;
-  ASSERT_TRUE(writer->Save(error)) << error;
-  const std::string bytes = ReadBytes(path);
-  int headers = 0;
-  for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos && at + 8 <= bytes.size();
-       at = bytes.find("PK\x03\x04", at + 4)) {
-    const unsigned flags = static_cast<unsigned char>(bytes[at + 6]);
-    const unsigned method = static_cast<unsigned char>(bytes[at + 8]);
-    if (method != 8) continue;  // deflated parts only
-    EXPECT_EQ(flags & 6u, 6u) << "local header at byte " << at;
-    ++headers;
-  }
-  EXPECT_GE(headers, 5);
 }
 
 TEST(WorkbookOpen, MissingAndForeignFiles) {

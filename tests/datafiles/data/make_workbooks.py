@@ -178,6 +178,26 @@ def broken():
             [("r1", T_SHEET, "worksheets/sheet1.xml")])
 
 
+def huge_part():
+    # A sheet part whose size, as the archive states it (local header and
+    # central directory), is 768 MB: more than a reader takes from one
+    # workbook, refused before it is inflated.
+    sheet = ('<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1"><v>1</v></c></row>'
+             '</sheetData></worksheet>' % MAIN)
+    name = "xl/worksheets/sheet1.xml"
+    package("huge_part.xlsx", "xl/workbook.xml",
+            {"xl/workbook.xml": workbook_xml(MAIN, "", [("A", 1, "r1")]), name: sheet},
+            [("r1", T_SHEET, "worksheets/sheet1.xml")])
+    import struct
+    data = bytearray(open("huge_part.xlsx", "rb").read())
+    for sig, size_at, name_at in ((b"PK\x03\x04", 22, 30), (b"PK\x01\x02", 24, 46)):
+        at = data.find(sig)
+        while data[at + name_at:at + name_at + len(name)] != name.encode():
+            at = data.find(sig, at + 4)
+        data[at + size_at:at + size_at + 4] = struct.pack("<I", 768 << 20)
+    open("huge_part.xlsx", "wb").write(bytes(data))
+
+
 def formulas_xls():
     # A legacy workbook whose first sheet holds formula cells with each kind
     # of stored result (number, text in a STRING record split by a CONTINUE
@@ -250,4 +270,5 @@ if __name__ == "__main__":
     oddities()
     shared_rich()
     broken()
+    huge_part()
     formulas_xls()
