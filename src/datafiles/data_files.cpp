@@ -24,6 +24,57 @@ bool WriteTextFile(const std::string& path, const std::vector<std::string>& line
   return true;
 }
 
+bool WriteOutputFiles(const std::vector<OutputFile>& files, MessageSink& sink) {
+  // Each file finished under its temporary name, in order.
+  std::vector<std::unique_ptr<TextFileWriter>> texts(files.size());
+  std::vector<std::unique_ptr<WorkbookWriter>> books(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const OutputFile& f = files[i];
+    if (f.kind == FileKind::Ascii) {
+      texts[i] = std::make_unique<TextFileWriter>(f.path);
+      TextFileWriter& writer = *texts[i];
+      if (!writer.ok()) {
+        sink.Show(FileErrorMessage(FileAction::Create, f.path, writer.error()));
+        return false;
+      }
+      for (const std::string& line : f.lines) writer.WriteLine(line);
+      if (!writer.Finish()) {
+        sink.Show(FileErrorMessage(FileAction::Write, f.path, writer.error()));
+        return false;
+      }
+    } else {
+      books[i] = WorkbookWriter::Create(f.path);
+      if (!books[i]) {
+        sink.Show(FileErrorMessage(FileAction::Create, f.path));
+        return false;
+      }
+      if (f.fill) f.fill(*books[i]);
+      std::string error;
+      if (!books[i]->Finish(error)) {
+        sink.Show(WorkbookErrorMessage(error));
+        return false;
+      }
+    }
+  }
+  // Then each takes its name.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    bool placed;
+    if (texts[i]) {
+      placed = texts[i]->Commit();
+      if (!placed) sink.Show(FileErrorMessage(FileAction::Write, files[i].path, texts[i]->error()));
+    } else {
+      std::string error;
+      placed = books[i]->Commit(error);
+      if (!placed) sink.Show(WorkbookErrorMessage(error));
+    }
+    if (!placed) {
+      for (std::size_t k = 0; k < i; ++k) RemoveFile(WriteTarget(files[k].path));
+      return false;
+    }
+  }
+  return true;
+}
+
 bool SaveWorkbook(WorkbookWriter& book, MessageSink& sink) {
   std::string error;
   if (book.Save(error)) return true;

@@ -4,6 +4,7 @@
 // failure has been shown to the sink when these return false.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,24 @@ bool WriteWorkbookFile(const std::string& path, MessageSink& sink, Fill fill);
 
 // Saves a filled workbook; the workbook layer's error names the file.
 bool SaveWorkbook(WorkbookWriter& book, MessageSink& sink);
+
+// One file of a run that writes several (a report and its parameter file):
+// the lines of a text file, or what fills a workbook.
+struct OutputFile {
+  std::string path;
+  FileKind kind = FileKind::Ascii;
+  std::vector<std::string> lines;                  // Ascii: Windows-1252, CR LF added
+  std::function<void(WorkbookWriter&)> fill;       // Excel
+};
+
+// Writes the files of one run so that they appear together: every file is
+// written whole and put on the disk under its temporary name before the
+// first one takes its chosen name, so a full disk or a refused write leaves
+// every chosen file as it was (the previous run's report and parameters
+// included). Should a rename still fail after an earlier one succeeded, the
+// files already put in place are removed, so that no run leaves half of its
+// output.
+bool WriteOutputFiles(const std::vector<OutputFile>& files, MessageSink& sink);
 
 template <typename Fill>
 bool WriteWorkbookFile(const std::string& path, MessageSink& sink, Fill fill) {

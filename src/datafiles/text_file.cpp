@@ -57,6 +57,13 @@ void TextFileWriter::WriteLine(std::string_view line) {
   Flush(line, "\r\n");
 }
 
+bool TextFileWriter::Finish() {
+  if (committed_) return true;
+  if (ok_ && Flush() && !file_.Finish()) Failed();
+  if (!ok_) file_.Discard();
+  return ok_;
+}
+
 bool TextFileWriter::Commit() {
   if (committed_) return true;
   if (ok_ && Flush() && !file_.Commit()) Failed();

@@ -30,8 +30,10 @@ class TextFileWriter {
 
   // Writes the bytes of one line (Windows-1252 expected) and CR LF.
   void WriteLine(std::string_view line);
-  // Writes what is buffered, puts the file on the disk and in place of the
-  // chosen one (replacing it).
+  // Writes what is buffered and puts the file on the disk under its
+  // temporary name; only Commit's rename is left after it.
+  bool Finish();
+  // Finishes the file and puts it in place of the chosen one (replacing it).
   bool Commit();
 
  private:

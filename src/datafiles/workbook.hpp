@@ -70,6 +70,17 @@ class WorkbookWriter {
   // one, a cell past the format's last row or column (.xls: 65536 rows, 256
   // columns) or a text past 32767 characters makes Save fail.
   virtual bool Save(std::string& error) = 0;
+
+  // Save in two steps, for a run that puts several files in place together:
+  // Finish writes the whole file on the disk under a temporary name beside
+  // the chosen one (false with error, and nothing left, on failure); Commit
+  // then gives it the chosen name. A writer that keeps its cells elsewhere
+  // (tests) saves in Finish and has nothing to put in place.
+  virtual bool Finish(std::string& error) { return Save(error); }
+  virtual bool Commit(std::string& error) {
+    error.clear();
+    return true;
+  }
 };
 
 // The warning for an error of WorkbookReader::Open or WorkbookWriter::Save:

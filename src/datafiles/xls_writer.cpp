@@ -446,20 +446,26 @@ class XlsWriter : public WorkbookWriter {
     pending_.push_back({static_cast<std::uint16_t>(column - 1), false, value, 0});
   }
 
-  bool Save(std::string& error) override {
+  bool Save(std::string& error) override { return Finish(error) && Commit(error); }
+
+  bool Finish(std::string& error) override {
     error.clear();
-    FlushRow();
-    if (!failed_) {
-      std::uint32_t textCells = 0;
-      for (const auto& c : cells_) textCells += c.text ? 1 : 0;
-      WriteFile(BuildCompoundFile(BuildWorkbookStream(cells_, rows_, strings_, textCells)));
+    if (!finished_) {
+      finished_ = true;
+      FlushRow();
+      if (!failed_) {
+        std::uint32_t textCells = 0;
+        for (const auto& c : cells_) textCells += c.text ? 1 : 0;
+        WriteFile(BuildCompoundFile(BuildWorkbookStream(cells_, rows_, strings_, textCells)));
+      }
     }
-    if (failed_) {
-      error = WorkbookFailure(kCannotSave, path_);
-      if (!reason_.empty()) error += "\n" + reason_;
-      return false;
-    }
-    return true;
+    return Failure(error);
+  }
+
+  bool Commit(std::string& error) override {
+    error.clear();
+    if (!failed_ && !file_.Commit()) Fail(SystemReason(file_.error()));
+    return Failure(error);
   }
 
  private:
@@ -500,11 +506,22 @@ class XlsWriter : public WorkbookWriter {
   }
 
   void WriteFile(const std::string& bytes) {
-    TemporaryFile file(path_);
-    if (!file.Write({bytes}) || !file.Commit()) Fail(SystemReason(file.error()));
+    file_ = TemporaryFile(path_);
+    if (!file_.Write({bytes}) || !file_.Finish()) Fail(SystemReason(file_.error()));
+  }
+
+  // False, with the message of the first failure in `error`, after one.
+  bool Failure(std::string& error) {
+    if (!failed_) return true;
+    file_.Discard();
+    error = WorkbookFailure(kCannotSave, path_);
+    if (!reason_.empty()) error += "\n" + reason_;
+    return false;
   }
 
   std::string path_;
+  TemporaryFile file_;
+  bool finished_ = false;
   int row_ = 0;
   std::vector<Cell> pending_;
   std::vector<Cell> cells_;

@@ -155,7 +155,9 @@ class XlsxWriter : public WorkbookWriter {
     Count(column);
   }
 
-  bool Save(std::string& error) override {
+  bool Save(std::string& error) override { return Finish(error) && Commit(error); }
+
+  bool Finish(std::string& error) override {
     error.clear();
     if (!failed_ && book_) {
       lxw_error err;
@@ -175,20 +177,28 @@ class XlsxWriter : public WorkbookWriter {
       }
     }
     // On the disk before it takes the chosen name.
+    if (!failed_ && !temp_.Finish()) Fail(SystemReason(temp_.error()));
+    return Failure(error);
+  }
+
+  bool Commit(std::string& error) override {
+    error.clear();
     if (!failed_ && !temp_.Commit()) Fail(SystemReason(temp_.error()));
-    if (failed_) {
-      temp_.Discard();
-      error = WorkbookFailure(kCannotSave, path_);
-      if (!reason_.empty()) error += "\n" + reason_;
-      return false;
-    }
-    return true;
+    return Failure(error);
   }
 
  private:
   void Fail(std::string reason) {
     if (!failed_) reason_ = std::move(reason);
     failed_ = true;
+  }
+  // False, with the message of the first failure in `error`, after one.
+  bool Failure(std::string& error) {
+    if (!failed_) return true;
+    temp_.Discard();
+    error = WorkbookFailure(kCannotSave, path_);
+    if (!reason_.empty()) error += "\n" + reason_;
+    return false;
   }
   void Check(lxw_error err) {
     if (err != LXW_NO_ERROR) Fail(lxw_strerror(err));

@@ -1,9 +1,7 @@
 #include "plane/plane_runs.hpp"
 
 #include <cmath>
-#include <filesystem>
 #include <initializer_list>
-#include <system_error>
 
 #include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
@@ -29,11 +27,6 @@ bool FiniteCoordinates(const std::string& id, std::initializer_list<double> valu
     }
   }
   return true;
-}
-
-void RemoveQuietly(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
 }
 
 }  // namespace
@@ -87,25 +80,18 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
 
   const PlaneFileNames names{FileBaseName(rq.dataPath), FileBaseName(rq.reportPath),
                              FileBaseName(rq.parameterPath)};
-  // The report first, then the parameter file; a run that cannot write the
-  // second takes the first back, so that no run leaves half of its output.
-  bool written;
+  // The report and the parameter file, put in place together: a run never
+  // leaves a report without its parameters, nor the previous ones half replaced.
+  OutputFile report{rq.reportPath, rq.kind, {}, {}};
+  OutputFile parameters{rq.parameterPath, rq.kind, {}, {}};
   if (rq.kind == FileKind::Ascii) {
-    written = WriteTextFile(rq.reportPath, PlaneReportLines(table, est, names, rq.decimalSeparator), sink);
-    if (written) {
-      written = WriteTextFile(rq.parameterPath, PlaneParameterLines(est, rq.decimalSeparator), sink);
-      if (!written) RemoveQuietly(rq.reportPath);
-    }
+    report.lines = PlaneReportLines(table, est, names, rq.decimalSeparator);
+    parameters.lines = PlaneParameterLines(est, rq.decimalSeparator);
   } else {
-    written = WriteWorkbookFile(rq.reportPath, sink, [&](WorkbookWriter& book) {
-      FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator);
-    });
-    if (written) {
-      written = WriteWorkbookFile(rq.parameterPath, sink,
-                             [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); });
-      if (!written) RemoveQuietly(rq.reportPath);
-    }
+    report.fill = [&](WorkbookWriter& book) { FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator); };
+    parameters.fill = [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); };
   }
+  const bool written = WriteOutputFiles({report, parameters}, sink);
   if (!written) return false;
   estimate = std::move(est);
   return true;

@@ -196,7 +196,12 @@ int AddOwnerWrite(const std::string& path) {
 TemporaryFile::TemporaryFile(const std::string& path) : target_(WriteTarget(path)) {
   const std::string folder = FolderOf(target_);
   struct stat st {};
-  const bool replacing = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
+    return;
+  }
+  const bool replacing = exists;
   // The existing file's permissions from the start (the system's umask may
   // take some away until Commit gives them back); the owner can always read
   // and write it meanwhile, as a library that writes it by name needs.
@@ -244,7 +249,8 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
       fd_(other.fd_),
       error_(other.error_),
       slot_(other.slot_),
-      newMode_(other.newMode_) {
+      newMode_(other.newMode_),
+      finished_(other.finished_) {
   other.temp_.clear();
   other.fd_ = -1;
   other.slot_ = -1;
@@ -259,6 +265,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
     error_ = other.error_;
     slot_ = other.slot_;
     newMode_ = other.newMode_;
+    finished_ = other.finished_;
     other.temp_.clear();
     other.fd_ = -1;
     other.slot_ = -1;
@@ -341,8 +348,9 @@ void TemporaryFile::GivePermissions() {
   if (reapply || (own.st_mode & 07777) != mode) ::fchmod(fd_, mode);
 }
 
-bool TemporaryFile::Commit() {
+bool TemporaryFile::Finish() {
   if (!ok()) return Fail(error_ != 0 ? error_ : EBADF);
+  if (finished_) return true;
   if (fd_ < 0) {
     // Written by name (Close()): opened again to reach the disk.
     fd_ = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -353,6 +361,12 @@ bool TemporaryFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(errno);
+  finished_ = true;
+  return true;
+}
+
+bool TemporaryFile::Commit() {
+  if (!Finish()) return false;
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
   temp_.clear();
   if (slot_ >= 0) FreeEntry(slot_);

@@ -61,7 +61,10 @@ int AddOwnerWrite(const std::string& path);
 // rename stays within one file system. It has the permissions the finished
 // file will have: an existing file's (owner and group kept where the system
 // allows), or a new file's as the system gives them (umask, default ACL).
-// While it exists it is listed for InstallTemporaryFileCleanup.
+// While it exists it is listed for InstallTemporaryFileCleanup. A target
+// that exists and is not a plain file (a folder, a device, a pipe) is
+// refused (error EISDIR or EPERM): renaming onto it would replace a device
+// node or fail only after the whole file has been written.
 class TemporaryFile {
  public:
   TemporaryFile() = default;  // holds no file
@@ -90,9 +93,15 @@ class TemporaryFile {
   void StartWriteBack();
   // Closes the descriptor, leaving the file to be written by its name.
   void Close();
-  // Puts the finished file on the disk (fsync), gives it its permissions and
-  // renames it onto the target, replacing any file there. On failure the
-  // temporary file is removed and false returned with error() set.
+  // Puts the finished file on the disk (fsync) under its temporary name and
+  // gives it its permissions: after this only Commit's rename is left, so
+  // a run that writes several files finishes all of them before the first
+  // one takes its name. On failure the temporary file is removed and false
+  // returned with error() set.
+  bool Finish();
+  // Finishes the file (when not done yet) and renames it onto the target,
+  // replacing any file there. On failure the temporary file is removed and
+  // false returned with error() set.
   bool Commit();
   // Closes and removes the temporary file (nothing when there is none).
   void Discard();
@@ -106,6 +115,7 @@ class TemporaryFile {
   int error_ = 0;
   int slot_ = -1;         // its place in the list of InstallTemporaryFileCleanup, -1: none
   unsigned newMode_ = 0;  // permissions the system gave the new file
+  bool finished_ = false;  // on the disk with its permissions, closed
 };
 
 // An anonymous file in memory, for a library that writes its output by file

@@ -1,7 +1,6 @@
 #include "spatial/spatial_runs.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
@@ -13,20 +12,6 @@
 
 namespace prisk {
 namespace {
-
-// A text file written whole under a temporary name; Commit puts it in place.
-bool WriteText(TextFileWriter& writer, const std::vector<std::string>& lines, MessageSink& sink) {
-  if (!writer.ok()) {
-    sink.Show(FileErrorMessage(FileAction::Create, writer.path(), writer.error()));
-    return false;
-  }
-  for (const std::string& line : lines) writer.WriteLine(line);
-  if (!writer.ok()) {
-    sink.Show(FileErrorMessage(FileAction::Write, writer.path(), writer.error()));
-    return false;
-  }
-  return true;
-}
 
 bool Commit(TextFileWriter& writer, MessageSink& sink) {
   if (writer.Commit()) return true;
@@ -74,33 +59,20 @@ bool CheckApplicationPaths(const SpatialApplicationRequest& r, bool loaded, Mess
   return false;
 }
 
-// The report, then the parameter file. Both are made complete before either
-// takes its name; if the second cannot be put in place the first is removed
-// again, so a run never leaves a report without its parameters.
+// The report and the parameter file, put in place together: a run never
+// leaves a report without its parameters, nor the previous ones half replaced.
 bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReportInput& input,
                           MessageSink& sink) {
+  OutputFile report{r.reportPath, r.kind, {}, {}};
+  OutputFile parameters{r.parameterPath, r.kind, {}, {}};
   if (r.kind == FileKind::Ascii) {
-    TextFileWriter report(r.reportPath);
-    if (!WriteText(report, SpatialReportLines(input), sink)) return false;
-    TextFileWriter parameters(r.parameterPath);
-    if (!WriteText(parameters, SpatialParameterLines(input), sink)) return false;
-    if (!Commit(report, sink)) return false;
-    if (!Commit(parameters, sink)) {
-      std::remove(r.reportPath.c_str());
-      return false;
-    }
-    return true;
+    report.lines = SpatialReportLines(input);
+    parameters.lines = SpatialParameterLines(input);
+  } else {
+    report.fill = [&](WorkbookWriter& book) { WriteSpatialReportWorkbook(input, book); };
+    parameters.fill = [&](WorkbookWriter& book) { WriteSpatialParameterWorkbook(input, book); };
   }
-  std::unique_ptr<WorkbookWriter> report = WorkbookWriter::Create(r.reportPath);
-  WriteSpatialReportWorkbook(input, *report);
-  std::unique_ptr<WorkbookWriter> parameters = WorkbookWriter::Create(r.parameterPath);
-  WriteSpatialParameterWorkbook(input, *parameters);
-  if (!SaveWorkbook(*report, sink)) return false;
-  if (!SaveWorkbook(*parameters, sink)) {
-    std::remove(r.reportPath.c_str());
-    return false;
-  }
-  return true;
+  return WriteOutputFiles({report, parameters}, sink);
 }
 
 std::string Displayed(const std::string& id, FileKind kind) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/data_files.hpp"
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 
@@ -145,6 +146,44 @@ TEST_P(OutputFile, DanglingLinkCreatesItsTarget) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(WrittenByTheWriter((dir_ / "dati" / "nuovo").string()));
   EXPECT_EQ(Names(), (std::vector<std::string>{fs::path(link).filename().string(), "dati", "dati/nuovo"}));
+}
+
+// A report and its parameter file appear together: when the second cannot be
+// written, the first keeps the previous run's contents (it used to be
+// replaced and then removed, losing both versions); when both can, both are
+// replaced.
+TEST_P(OutputFile, APairOfFilesAppearsTogetherOrNotAtAll) {
+  const std::string report = File("relazione");
+  const std::string parameters = File("parametri");
+  const std::string unreachable = (dir_ / "manca" / ("parametri" + std::string(GetParam().extension))).string();
+  std::ofstream(report, std::ios::binary) << "relazione precedente";
+  std::ofstream(parameters, std::ios::binary) << "parametri precedenti";
+  const FileKind kind = std::string(GetParam().extension) == ".txt" ? FileKind::Ascii : FileKind::Excel;
+  auto file = [&](const std::string& path) {
+    ::prisk::OutputFile f;
+    f.path = path;
+    f.kind = kind;
+    f.lines = {"P1 45.3 9.1"};
+    f.fill = [](WorkbookWriter& book) {
+      book.WriteText(1, 1, "P1");
+      book.WriteNumber(1, 2, 45.3);
+    };
+    return f;
+  };
+
+  RecordingSink sink;
+  EXPECT_FALSE(WriteOutputFiles({file(report), file(unreachable)}, sink));
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_NE(sink.messages[0].Text().find(unreachable), std::string::npos) << sink.messages[0].Text();
+  EXPECT_EQ(Bytes(report), "relazione precedente");
+  EXPECT_EQ(Names(), (std::vector<std::string>{fs::path(parameters).filename().string(),
+                                               fs::path(report).filename().string()}));
+
+  sink.messages.clear();
+  EXPECT_TRUE(WriteOutputFiles({file(report), file(parameters)}, sink));
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_TRUE(WrittenByTheWriter(report));
+  EXPECT_TRUE(WrittenByTheWriter(parameters));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, OutputFile,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,16 +128,27 @@ TEST_F(TextFileTest, ReadOnlyFolderIsReportedAndCreatesNothing) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
-TEST_F(TextFileTest, CommitOntoAFolderFailsAndLeavesNoTemporary) {
+// A folder or a named pipe (as a device node would be) under the chosen name
+// is refused before anything is written: renaming onto it would replace the
+// node, or fail only once the whole file had been written.
+TEST_F(TextFileTest, AnOutputThatIsNoPlainFileIsRefusedAtOnce) {
   const fs::path folder = dir_ / "cartella";
   fs::create_directory(folder);
-  TextFileWriter writer(folder.string());
-  ASSERT_TRUE(writer.ok());
-  writer.WriteLine("x");
-  EXPECT_FALSE(writer.Commit());
-  EXPECT_FALSE(writer.error().empty());
-  EXPECT_EQ(Names(), std::vector<std::string>{"cartella"});
+  const fs::path pipe = dir_ / "tubo";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  for (const fs::path& target : {folder, pipe}) {
+    SCOPED_TRACE(target.string());
+    TextFileWriter writer(target.string());
+    EXPECT_FALSE(writer.ok());
+    EXPECT_FALSE(writer.error().empty());
+    writer.WriteLine("x");
+    EXPECT_FALSE(writer.Commit());
+  }
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cartella", "tubo"}));
   EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST(FileErrorMessage, WarningNamingTheFileAndTheReason) {
