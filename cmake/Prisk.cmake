@@ -77,3 +77,26 @@ function(prisk_soname var prefix)
   endforeach()
   message(FATAL_ERROR "No shared library with a SONAME found for ${prefix} (${${prefix}_LINK_LIBRARIES})")
 endfunction()
+
+# prisk_sanitizer_flags(): the compile and link options of the checked builds,
+# for every target defined after the call.
+#  - PRISK_SANITIZE: AddressSanitizer (with LeakSanitizer) and
+#    UndefinedBehaviorSanitizer; no report is recoverable, so the program
+#    that triggers one ends with a failure and its test fails.
+#  - PRISK_FUZZ (clang): the same, plus libFuzzer's coverage instrumentation;
+#    the fuzz targets link libFuzzer itself (tests/fuzz).
+function(prisk_sanitizer_flags)
+  if(NOT PRISK_SANITIZE AND NOT PRISK_FUZZ)
+    return()
+  endif()
+  if(PRISK_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PRISK_FUZZ needs clang (e.g. CC=clang-14 CXX=clang++-14)")
+  endif()
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(_compile ${_san} -fno-omit-frame-pointer)
+  if(PRISK_FUZZ)
+    list(APPEND _compile -fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(${_compile})
+  add_link_options(${_san})
+endfunction()
