@@ -61,6 +61,9 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   const std::string& Write(const std::uint8_t* data, std::size_t size) {
+    // A new file each time: ext4 flushes a file emptied by truncation when
+    // it is rewritten (auto_da_alloc), a thousand times slower.
+    std::remove(path_.c_str());
     std::FILE* f = std::fopen(path_.c_str(), "wb");
     PRISK_FUZZ_CHECK(f != nullptr);
     PRISK_FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, f) == size);
