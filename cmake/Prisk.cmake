@@ -1,5 +1,30 @@
 # Helpers shared by the subsystem folders.
 
+# prisk_sanitizer_flags(): the compile and link options of the checked builds,
+# for every target defined after the call.
+#  - PRISK_SANITIZE: AddressSanitizer (with LeakSanitizer) and
+#    UndefinedBehaviorSanitizer; no report is recoverable, so the program
+#    that triggers one ends with a failure and its test fails.
+#  - PRISK_FUZZ (clang): the same, plus libFuzzer's coverage instrumentation;
+#    the fuzz targets link libFuzzer itself (tests/fuzz).
+function(prisk_sanitizer_flags)
+  if(NOT PRISK_SANITIZE AND NOT PRISK_FUZZ)
+    return()
+  endif()
+  if(PRISK_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PRISK_FUZZ needs clang (e.g. CC=clang-14 CXX=clang++-14)")
+  endif()
+  # gcc leaves the conversion of an out-of-range floating value to an
+  # integer out of "undefined"; clang has it in. Both check it here.
+  set(_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
+  set(_compile ${_san} -fno-omit-frame-pointer)
+  if(PRISK_FUZZ)
+    list(APPEND _compile -fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(${_compile})
+  add_link_options(${_san})
+endfunction()
+
 # prisk_core_library(NAME DEPS...): a static library from every .cpp directly in
 # the calling folder (not its ui/ subfolder). No Qt may be linked here.
 function(prisk_core_library name)

@@ -9,6 +9,8 @@ packages=(
   libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
   xvfb xauth locales fonts-dejavu-core
+  # scripts/fuzz.sh: clang with libFuzzer and the sanitizer run-times
+  clang libclang-rt-14-dev
 )
 
 missing=()

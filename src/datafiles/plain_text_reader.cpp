@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -372,7 +373,7 @@ bool LineBlockReader::Next(std::vector<char>& block, std::size_t size) {
   if (!ok_ || failed_) return false;
   std::size_t capacity = std::max(size, pending_.size() + 1);
   block.resize(capacity + kLineSlack);
-  std::memcpy(block.data(), pending_.data(), pending_.size());
+  std::copy(pending_.begin(), pending_.end(), block.begin());
   std::size_t n = pending_.size();
   pending_.clear();
   for (;;) {

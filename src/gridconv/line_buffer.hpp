@@ -33,6 +33,9 @@ class LineBuffer {
   // The characters written in the reserved room end at n.
   void SetSize(std::size_t n) { size_ = n; }
   void Append(std::string_view s) {
+    // An empty view may hold a null pointer, which memcpy must not be given
+    // even for no bytes.
+    if (s.empty()) return;
     std::memcpy(Room(s.size()), s.data(), s.size());
     size_ += s.size();
   }

@@ -67,23 +67,17 @@ bool ReadTextFile(const std::string& path, MessageSink& sink, PlaneParameterSet&
   return true;
 }
 
-bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, PlaneParameterSet& set) {
-  std::string error;
-  std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path, error);
-  if (!book) {
-    sink.Show(WorkbookErrorMessage(error));
-    return false;
-  }
+bool ReadCells(const WorkbookReader& book, char sep, MessageSink& sink, PlaneParameterSet& set) {
   PlaneParameterSet read;
-  read.countText = book->CellText(2, 1);
+  read.countText = book.CellText(2, 1);
   // The variant: an empty B2 is a file that ends early, a text that is no
   // number is named rather than read as variant 0.
   double variantValue = 0;
-  if (book->CellText(2, 2).empty()) {
+  if (book.CellText(2, 2).empty()) {
     FileError(sink);
     return false;
   }
-  if (!book->CellNumber(2, 2, sep, variantValue)) {
+  if (!book.CellNumber(2, 2, sep, variantValue)) {
     FileError(sink, "LA CELLA " + CellAddress(2, 2) + " NON CONTIENE UN NUMERO");
     return false;
   }
@@ -97,11 +91,11 @@ bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, Plan
   int row = 3;
   for (const std::string& name : PlaneParameterNames(read.variant)) {
     double value = 0;
-    if (book->CellText(2, row).empty()) {  // the file ends before its last value
+    if (book.CellText(2, row).empty()) {  // the file ends before its last value
       FileError(sink);
       return false;
     }
-    if (!book->CellNumber(2, row, sep, value) || !std::isfinite(value)) {
+    if (!book.CellNumber(2, row, sep, value) || !std::isfinite(value)) {
       FileError(sink, "LA CELLA " + CellAddress(2, row) + " NON CONTIENE UN NUMERO");
       return false;
     }
@@ -110,6 +104,16 @@ bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, Plan
   }
   set = read;
   return true;
+}
+
+bool ReadWorkbookFile(const std::string& path, char sep, MessageSink& sink, PlaneParameterSet& set) {
+  std::string error;
+  std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path, error);
+  if (!book) {
+    sink.Show(WorkbookErrorMessage(error));
+    return false;
+  }
+  return ReadCells(*book, sep, sink, set);
 }
 
 std::string Heading(PlaneVariant variant) {
@@ -195,6 +199,11 @@ bool ReadPlaneParameters(const std::string& path, FileKind kind, char sep, Messa
                          PlaneParameterSet& set) {
   set = PlaneParameterSet{};
   return kind == FileKind::Ascii ? ReadTextFile(path, sink, set) : ReadWorkbookFile(path, sep, sink, set);
+}
+
+bool ReadPlaneParameterWorkbook(const WorkbookReader& book, char sep, MessageSink& sink, PlaneParameterSet& set) {
+  set = PlaneParameterSet{};
+  return ReadCells(book, sep, sink, set);
 }
 
 PlanePoint ApplyPlaneParameters(const PlaneParameterSet& set, double n, double e) {

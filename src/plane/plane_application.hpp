@@ -47,6 +47,10 @@ bool ParsePlaneParameterLines(const std::vector<std::string>& lines, PlaneParame
 // cannot be opened the workbook's. Lines may end with CR LF, LF or CR.
 bool ReadPlaneParameters(const std::string& path, FileKind kind, char decimalSeparator, MessageSink& sink,
                          PlaneParameterSet& set);
+// The workbook kind read from a workbook already open: the same checks and
+// messages as ReadPlaneParameters.
+bool ReadPlaneParameterWorkbook(const WorkbookReader& book, char decimalSeparator, MessageSink& sink,
+                                PlaneParameterSet& set);
 
 // Arrival coordinates of one point by the model of the set's variant.
 struct PlanePoint {

@@ -367,26 +367,20 @@ std::optional<SpatialParameterSet> ReadPlainText(const std::string& path, Messag
   return set;
 }
 
-std::optional<SpatialParameterSet> ReadWorkbook(const std::string& path, char sep, MessageSink& sink) {
-  std::string error;
-  std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path, error);
-  if (!book) {
-    sink.Show(WorkbookErrorMessage(error));
-    return std::nullopt;
-  }
+std::optional<SpatialParameterSet> ReadCells(const WorkbookReader& book, char sep, MessageSink& sink) {
   bool cellsOk = true;
   auto number = [&](int column, int row) {
     double v = 0.0;
-    if (cellsOk && !book->CellNumber(column, row, sep, v)) {
+    if (cellsOk && !book.CellNumber(column, row, sep, v)) {
       sink.Warning({kParameterFileError, "LA CELLA " + CellAddress(column, row) + " NON CONTIENE UN NUMERO"});
       cellsOk = false;
     }
     return v;
   };
   SpatialParameterSet set;
-  set.departureName = book->CellText(2, 1);
-  set.arrivalName = book->CellText(2, 2);
-  set.countText = book->CellText(2, 3);
+  set.departureName = book.CellText(2, 1);
+  set.arrivalName = book.CellText(2, 2);
+  set.countText = book.CellText(2, 3);
   set.n = CountValue(set.countText);
   set.departureA = number(3, 1);
   set.departureF = number(4, 1);
@@ -403,7 +397,22 @@ std::optional<SpatialParameterSet> ReadWorkbook(const std::string& path, char se
   return set;
 }
 
+std::optional<SpatialParameterSet> ReadWorkbook(const std::string& path, char sep, MessageSink& sink) {
+  std::string error;
+  std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path, error);
+  if (!book) {
+    sink.Show(WorkbookErrorMessage(error));
+    return std::nullopt;
+  }
+  return ReadCells(*book, sep, sink);
+}
+
 }  // namespace
+
+std::optional<SpatialParameterSet> ReadSpatialParameterWorkbook(const WorkbookReader& book, char decimalSeparator,
+                                                                MessageSink& sink) {
+  return ReadCells(book, decimalSeparator, sink);
+}
 
 std::optional<SpatialParameterSet> ReadSpatialParameterFile(FileKind kind, const std::string& path,
                                                             char decimalSeparator, MessageSink& sink) {

@@ -72,4 +72,9 @@ struct SpatialParameterSet {
 std::optional<SpatialParameterSet> ReadSpatialParameterFile(FileKind kind, const std::string& path,
                                                             char decimalSeparator, MessageSink& sink);
 
+// The workbook kind read from a workbook already open: the same checks and
+// messages as ReadSpatialParameterFile.
+std::optional<SpatialParameterSet> ReadSpatialParameterWorkbook(const WorkbookReader& book, char decimalSeparator,
+                                                                MessageSink& sink);
+
 }  // namespace prisk

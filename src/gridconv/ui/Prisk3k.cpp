@@ -169,6 +169,14 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
   zonePanel_->BrowseTo(ShippedGridFolder());
 }
 
+// The entry boxes outlive this part of the window: QWidget's destructor
+// deletes them after this one has run, and may first move the focus out of
+// one of them, which stores its text through the formatter. The formatters
+// read this window's selection, so they go with it.
+Prisk3k::~Prisk3k() {
+  for (CoordinateEntry* entry : {inFirst_, inSecond_, inHeight_}) entry->SetFormatter(nullptr);
+}
+
 void Prisk3k::BuildSystemFrames() {
   const char* const inNames[3] = {"Combo3", "Combo4", "Combo5"};
   const char* const outNames[3] = {"Combo8", "Combo9", "Combo10"};

@@ -33,6 +33,7 @@ class Prisk3k : public ToolWindow {
 
  public:
   explicit Prisk3k(QWidget* parent = nullptr);
+  ~Prisk3k() override;
 
   // The folder the grid browser opens on: the shipped sample grids (beside
   // the program in ../share/prisk3k/grids when installed, else the source

@@ -1,0 +1,20 @@
+// Fuzz target: the bytes as the cells of a workbook spatial parameter file
+// (rows split at '\n', cells at '\t'; fuzz_support.hpp's CellWorkbook)
+// through the workbook reading of the application window, both decimal
+// separators, then what the window does with a set it accepts.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_parameters.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const prisk::fuzz::CellWorkbook book(std::string_view(reinterpret_cast<const char*>(data), size));
+  for (char separator : {'.', ','}) {
+    prisk::fuzz::CheckingSink sink;
+    const auto set = prisk::ReadSpatialParameterWorkbook(book, separator, sink);
+    prisk::fuzz::UseSpatialSet(set, sink);
+  }
+  return 0;
+}
