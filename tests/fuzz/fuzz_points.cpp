@@ -10,6 +10,7 @@
 // faulty-line messages as the streaming reader, whatever the block size;
 // ReadPlainTextPoints keeps all the points or, past its capacity, none.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -78,14 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   layout.codeField = shape.codeField;
   layout.missingFieldMessages[2] = shape.heightMessage;
 
+  // A file holding a NUL byte is no text: every reader refuses it, whatever
+  // the size of its blocks, and hands out no point of the block holding it.
+  const bool binary = std::find(data, data + size, std::uint8_t{0}) != data + size;
+
   RecordingSink streamSink;
   std::vector<PointRecord> streamed;
+  bool streamFailed = false;
   {
     PlainTextPointReader reader(path, layout, streamSink);
     PRISK_FUZZ_CHECK(reader.ok());
     PointRecord point;
     while (reader.Next(point)) streamed.push_back(point);
-    PRISK_FUZZ_CHECK(!reader.failed());
+    streamFailed = reader.failed();
+    PRISK_FUZZ_CHECK(streamFailed == binary);
     PRISK_FUZZ_CHECK(reader.pointsRead() == static_cast<long>(streamed.size()));
   }
 
@@ -116,7 +123,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       });
     }
-    PRISK_FUZZ_CHECK(!blocks.failed());
+    PRISK_FUZZ_CHECK(blocks.failed() == binary);
+    if (binary) PRISK_FUZZ_CHECK(SameMessage(blocks.failure(), streamSink.messages.back()));
+  }
+
+  constexpr std::size_t kCapacity = 3;
+  RecordingSink wholeSink;
+  std::vector<PointRecord> whole;
+  const ReadStatus status = ReadPlainTextPoints(path, layout, kCapacity, wholeSink, whole);
+  if (binary) {
+    // Where the reading stops depends on the blocks: only the refusal itself
+    // is common to all of them.
+    PRISK_FUZZ_CHECK(status == ReadStatus::ReadError && whole.empty());
+    PRISK_FUZZ_CHECK(SameMessage(wholeSink.messages.back(), streamSink.messages.back()));
+    return 0;
   }
 
   PRISK_FUZZ_CHECK(streamed.size() == blocked.size());
@@ -127,10 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PRISK_FUZZ_CHECK(SameMessage(streamSink.messages[i], blockSink.messages[i]));
   for (const PointRecord& point : streamed) Format(point, shape.numericFields);
 
-  constexpr std::size_t kCapacity = 3;
-  RecordingSink wholeSink;
-  std::vector<PointRecord> whole;
-  const ReadStatus status = ReadPlainTextPoints(path, layout, kCapacity, wholeSink, whole);
   if (streamed.size() > kCapacity) {
     PRISK_FUZZ_CHECK(status == ReadStatus::OverCapacity && whole.empty());
   } else {

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "datafiles/plain_text_reader.hpp"
 #include "datafiles/workbook.hpp"
 #include "datafiles/workbook_cells.hpp"
 #include "shell/messages.hpp"
@@ -155,5 +156,30 @@ class CheckingWriter : public WorkbookWriter {
   }
   int lastRow_ = 1;
 };
+
+// The bytes as a workbook file named `name`, opened and read through the
+// public reader: every cell of the first rows and columns of the first sheet
+// as text and as a number, then the reading of points. Any input must end in
+// a workbook or a failure that says why.
+inline void ReadWorkbookFile(const std::uint8_t* data, std::size_t size, const std::string& name) {
+  static ScratchFile file(name);
+  const std::string& path = file.Write(data, size);
+  std::string error;
+  const auto book = WorkbookReader::Open(path, error);
+  if (!book) {
+    PRISK_FUZZ_CHECK(!error.empty());
+    return;
+  }
+  for (int row = 1; row <= 128; ++row) {
+    for (int column = 1; column <= 32; ++column) {
+      double value = 0;
+      (void)book->CellText(column, row);
+      (void)book->CellNumber(column, row, ',', value);
+    }
+  }
+  CheckingSink sink;
+  std::vector<PointRecord> points;
+  (void)ReadWorkbookPoints(path, PointLayout{3, true}, 50000, '.', sink, points);
+}
 
 }  // namespace prisk::fuzz
