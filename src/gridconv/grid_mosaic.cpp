@@ -301,7 +301,7 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
       shown(Message{MessageIcon::Warning, "ATTENZIONE:", {"NESSUN FILE DI GRIGLIA (*.GK?) NELLA CARTELLA", path}});
       continue;
     }
-    for (std::string& name : names) want(JoinPath(path, name), std::move(name));
+    for (const std::string& name : names) want(JoinPath(path, name), name);
   }
   std::stable_sort(wanted.begin(), wanted.end(),
                    [](const Wanted& a, const Wanted& b) { return UpperCased(a.name) < UpperCased(b.name); });
