@@ -129,6 +129,8 @@ const GridPortion& GridMosaic::first() const {
 }
 
 void GridMosaic::BuildIndex() {
+  boxes_.clear();
+  for (const MosaicPortion& p : portions_) boxes_.push_back({p.grid.gridBox, p.grid.geoidBox});
   rows_ = columns_ = 0;
   binStart_.assign(1, 0);
   binPortions_.clear();
@@ -209,12 +211,15 @@ int GridMosaic::Compute(int inputSystem, int outputSystem, double lat, double lo
                ? 0
                : -1;
   }
+  // InsideZone of each candidate, on the boxes kept side by side.
+  const ZoneTestPoint z = ZoneTestPositions(inputSystem, lat, lon);
   for (const std::uint32_t i : Candidates(lat, lon)) {
-    const GridPortion& grid = portions_[i].grid;
-    if (!InsideZone(grid, inputSystem, lat, lon)) continue;
+    const ZoneBoxes& b = boxes_[i];
+    if (!b.grid.Contains(z.lat40, z.lon40) || !b.geoid.Contains(z.lat89, z.lon89)) continue;
     // A refused portion leaves nothing behind for the next one.
     result = TrasfoResult{};
-    if (TRASFO(grid, inputSystem, outputSystem, lat, lon, h, result) == GridRefusal::None) return static_cast<int>(i);
+    if (TRASFO(portions_[i].grid, inputSystem, outputSystem, lat, lon, h, result) == GridRefusal::None)
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -240,26 +245,43 @@ std::string CommonEditionLabel(const GridMosaic& mosaic, std::string GridPortion
   return first;
 }
 
-bool ListGridFiles(const std::string& folder, std::vector<std::string>& names, std::string& error) {
-  names.clear();
+namespace {
+
+struct GridFileEntry {
+  std::string name;
+  bool link = false;  // a symbolic link (to a file)
+};
+
+bool ListGridFileEntries(const std::string& folder, std::vector<GridFileEntry>& entries, std::string& error) {
+  entries.clear();
   std::error_code ec;
   fs::directory_iterator it(fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
     std::error_code kind;
     // Links to files count as files, as in the window's list.
-    if (IsGridFileName(name) && it->is_regular_file(kind)) names.push_back(std::move(name));
+    if (IsGridFileName(name) && it->is_regular_file(kind)) entries.push_back({std::move(name), it->is_symlink(kind)});
   }
   if (ec) {
     error = ec.message();
-    names.clear();
+    entries.clear();
     return false;
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string ua = UpperCased(a), ub = UpperCased(b);
-    return ua != ub ? ua < ub : a < b;
+  std::sort(entries.begin(), entries.end(), [](const GridFileEntry& a, const GridFileEntry& b) {
+    const std::string ua = UpperCased(a.name), ub = UpperCased(b.name);
+    return ua != ub ? ua < ub : a.name < b.name;
   });
   return true;
+}
+
+}  // namespace
+
+bool ListGridFiles(const std::string& folder, std::vector<std::string>& names, std::string& error) {
+  std::vector<GridFileEntry> entries;
+  const bool ok = ListGridFileEntries(folder, entries, error);
+  names.clear();
+  for (GridFileEntry& e : entries) names.push_back(std::move(e.name));
+  return ok;
 }
 
 GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& sink, bool* complete) {
@@ -283,17 +305,17 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
   };
   std::vector<Wanted> wanted;
   std::set<std::string> seen;
-  auto want = [&](std::string path, std::string name) {
-    if (seen.insert(DiskKey(path)).second) wanted.push_back({std::move(path), std::move(name)});
+  auto want = [&](std::string path, std::string name, const std::string& key) {
+    if (seen.insert(key).second) wanted.push_back({std::move(path), std::move(name)});
   };
   for (const std::string& path : paths) {
     if (!IsFolder(path)) {
-      want(path, BaseName(path));
+      want(path, BaseName(path), DiskKey(path));
       continue;
     }
-    std::vector<std::string> names;
+    std::vector<GridFileEntry> names;
     std::string error;
-    if (!ListGridFiles(path, names, error)) {
+    if (!ListGridFileEntries(path, names, error)) {
       shown(Message{MessageIcon::Warning, "ATTENZIONE:", {"IMPOSSIBILE LEGGERE LA CARTELLA", path, error}});
       continue;
     }
@@ -301,7 +323,13 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
       shown(Message{MessageIcon::Warning, "ATTENZIONE:", {"NESSUN FILE DI GRIGLIA (*.GK?) NELLA CARTELLA", path}});
       continue;
     }
-    for (const std::string& name : names) want(JoinPath(path, name), name);
+    // A plain file of the folder is known by the folder's key and its name;
+    // only links need resolving one by one.
+    const std::string folderKey = DiskKey(path);
+    for (const GridFileEntry& e : names) {
+      const std::string file = JoinPath(path, e.name);
+      want(file, e.name, e.link ? DiskKey(file) : JoinPath(folderKey, e.name));
+    }
   }
   std::stable_sort(wanted.begin(), wanted.end(),
                    [](const Wanted& a, const Wanted& b) { return UpperCased(a.name) < UpperCased(b.name); });

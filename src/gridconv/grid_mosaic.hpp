@@ -62,6 +62,12 @@ class GridMosaic {
   void BuildIndex();
 
   std::vector<MosaicPortion> portions_;
+  // The boxes of the zone test of each portion, side by side: a candidate is
+  // ruled out without reaching into its grids.
+  struct ZoneBoxes {
+    LatLonBox grid, geoid;
+  };
+  std::vector<ZoneBoxes> boxes_;
   // Bin grid: rows of binLat_ degrees from south_, columns of binLon_ from west_.
   double south_ = 0, west_ = 0;
   double invBinLat_ = 0, invBinLon_ = 0;

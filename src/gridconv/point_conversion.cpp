@@ -111,24 +111,29 @@ PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, d
 
 }  // namespace
 
-bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
-  double lat40 = lat, lon40 = lon, lat89 = lat, lon89 = lon;
+ZoneTestPoint ZoneTestPositions(int inputSystem, double lat, double lon) {
+  ZoneTestPoint z{lat, lon, lat, lon};
   switch (inputSystem) {
     case 0:
-      lat89 = lat + dLat89;
-      lon89 = lon - dLon89;
+      z.lat89 = lat + dLat89;
+      z.lon89 = lon - dLon89;
       break;
     case 1:
-      lat40 = lat - dLat40;
-      lon40 = lon - dLon40;
-      lat89 = lat + dLat89;
-      lon89 = lon - dLon89;
+      z.lat40 = lat - dLat40;
+      z.lon40 = lon - dLon40;
+      z.lat89 = lat + dLat89;
+      z.lon89 = lon - dLon89;
       break;
     default:
-      lat40 = lat - dLat89;
-      lon40 = lon + dLon89;
+      z.lat40 = lat - dLat89;
+      z.lon40 = lon + dLon89;
   }
-  return grid.loaded() && grid.gridBox.Contains(lat40, lon40) && grid.geoidBox.Contains(lat89, lon89);
+  return z;
+}
+
+bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
+  const ZoneTestPoint z = ZoneTestPositions(inputSystem, lat, lon);
+  return grid.loaded() && grid.gridBox.Contains(z.lat40, z.lon40) && grid.geoidBox.Contains(z.lat89, z.lon89);
 }
 
 PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, double v1, double v2,

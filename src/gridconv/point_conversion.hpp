@@ -49,6 +49,13 @@ struct PointResult {
 // lat, lon: decimal degrees east of Greenwich in the input system.
 bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon);
 
+// The approximate positions the zone test puts in the boxes: ROMA40 in the
+// grid box, ETRF89 in the geoid box (decimal degrees east of Greenwich).
+struct ZoneTestPoint {
+  double lat40 = 0, lon40 = 0, lat89 = 0, lon89 = 0;
+};
+ZoneTestPoint ZoneTestPositions(int inputSystem, double lat, double lon);
+
 // One point of the batch (no range checks, no messages). v1, v2: packed
 // latitude and longitude (ROMA40 longitude from Rome) for geographic input,
 // North and East in metres for plane input; h the input height in metres.
