@@ -67,7 +67,9 @@ using BatchProgress = std::function<void(long done, long total)>;
 // and count: "900001.GK1:  12 PUNTI"). Every failure shows its message and
 // leaves no results file behind.
 //
-// The global-geoid note of the results header and of the summary follows
+// A mosaic's edition labels in the results header are those its portions
+// share, or "varie" where they differ. The global-geoid note of the results
+// header and of the summary follows
 // the portions that computed points. With one portion, or when no portion of
 // the mosaic is of the global model, it is known before the points are
 // converted; otherwise the points are converted once beforehand, writing
