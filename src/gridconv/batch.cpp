@@ -116,7 +116,8 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
   BatchSummary summary;
   const ConversionSelection& s = request.selection;
   GridMosaic single;
-  if (request.mosaic == nullptr && request.grid != nullptr) single = GridMosaic::Single(*request.grid, request.gridPath);
+  if (request.mosaic == nullptr && request.grid != nullptr)
+    single = GridMosaic::Single(*request.grid, request.gridPath);
   const GridMosaic& grids = request.mosaic != nullptr ? *request.mosaic : single;
 
   if (auto stop = NothingToDo(s, grids.loaded())) {

@@ -188,7 +188,8 @@ void GridMosaic::BuildIndex() {
   binPortions_.resize(counts[bins]);
   // Portions in order: every bin's list comes out in name order.
   for (std::size_t i = 0; i < boxes.size(); ++i) {
-    if (Usable(boxes[i])) forEachBin(boxes[i], [&](std::size_t bin) { binPortions_[counts[bin]++] = static_cast<std::uint32_t>(i); });
+    if (!Usable(boxes[i])) continue;
+    forEachBin(boxes[i], [&](std::size_t bin) { binPortions_[counts[bin]++] = static_cast<std::uint32_t>(i); });
   }
 }
 
@@ -260,7 +261,8 @@ bool ListGridFileEntries(const std::string& folder, std::vector<GridFileEntry>& 
     std::string name = it->path().filename().string();
     std::error_code kind;
     // Links to files count as files, as in the window's list.
-    if (IsGridFileName(name) && it->is_regular_file(kind)) entries.push_back({std::move(name), it->is_symlink(kind)});
+    if (IsGridFileName(name) && it->is_regular_file(kind))
+      entries.push_back({std::move(name), it->is_symlink(kind)});
   }
   if (ec) {
     error = ec.message();
@@ -343,7 +345,8 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
     if (LoadGridPortionFile(p.path, p.grid, own)) {
       loaded.push_back(std::move(p));
     } else {
-      failures.lines.push_back(p.path + ": " + (own.messages.empty() ? std::string() : Reason(own.messages.front(), p.path)));
+      const std::string reason = own.messages.empty() ? std::string() : Reason(own.messages.front(), p.path);
+      failures.lines.push_back(p.path + ": " + reason);
     }
   }
   if (failures.lines.size() > 1) shown(failures);

@@ -283,18 +283,19 @@ KeyboardResult KeyboardThrough(const ConversionSelection& s, bool loaded, const 
 
 KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPortion& grid,
                                     const KeyboardEntry& entry, char decimalSeparator) {
-  return KeyboardThrough(s, grid.loaded(), grid, entry, decimalSeparator,
-                         [&](double lat, double lon, double h, std::vector<Message>& messages) -> const GridPortion* {
-                           if (!InsideZone(grid, s.inputSystem, lat, lon)) {
-                             messages.push_back(OutOfGridMessage(grid.kind));
-                             return nullptr;
-                           }
-                           TrasfoResult t;
-                           const GridRefusal refusal = TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t);
-                           if (refusal == GridRefusal::None) return &grid;
-                           messages = RefusalMessages(refusal, t.refusedByGeoid, grid.kind);
-                           return nullptr;
-                         });
+  return KeyboardThrough(
+      s, grid.loaded(), grid, entry, decimalSeparator,
+      [&](double lat, double lon, double h, std::vector<Message>& messages) -> const GridPortion* {
+        if (!InsideZone(grid, s.inputSystem, lat, lon)) {
+          messages.push_back(OutOfGridMessage(grid.kind));
+          return nullptr;
+        }
+        TrasfoResult t;
+        const GridRefusal refusal = TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t);
+        if (refusal == GridRefusal::None) return &grid;
+        messages = RefusalMessages(refusal, t.refusedByGeoid, grid.kind);
+        return nullptr;
+      });
 }
 
 KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridMosaic& mosaic,
