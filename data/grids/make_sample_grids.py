@@ -12,13 +12,28 @@ say so.
 Both cover the points of data/examples/esempio_conversione.txt and of the
 sample data files in this folder (about 41 deg 50' N, 12 deg 30' E).
 
+The folder mosaico/ holds a mosaic: four portions side by side and
+overlapping, made from the same fields on one lattice of nodes (planimetric
+nodes every 5' x 7.5' from 41 45' N 12 15' E, geoid nodes every 2' from the
+same corner), so that portions that overlap hold the same values at the
+nodes they share:
+
+  mosaico/910001.GK1  PUNTO   working zone about 41 47'-42 00' N, 12 17'-12 35' E
+  mosaico/910002.GK1  PUNTO   east of 910001 (12 33'-12 51' E), sharing its
+                              two eastern columns of planimetric nodes
+  mosaico/910003.gk1  PUNTO   north of 910001 (41 57'-42 10' N), overlapping
+                              it; lower-case extension: any letter case is a
+                              grid file
+  mosaico/F910.GK1    FOGLIO  south of both (41 35'-41 50' N, 12 17'-12 43' E),
+                              overlapping their southern part
+
 Corrections (seconds of arc unless stated):
   ROMA40 -> ED50      lat about +4.9, lon about +2.5
   ROMA40 -> ETRF89    lat about +2.35, lon about -0.65, varying by tenths
   ETRF89 -> ETRF2000  thousandths of a second; height a few centimetres
   geoid N             about 46-52 m, rising to the north-east
 
-Usage: python3 data/grids/make_sample_grids.py   (rewrites both files)
+Usage: python3 data/grids/make_sample_grids.py   (rewrites every file)
 """
 
 import math
@@ -111,6 +126,23 @@ def main():
         "900001.GK1": portion("PUNTO", (41.75, 12.25), (41.0 + 46.0 / 60, 12.3)),
         "F900.GK1": portion("FOGLIO", (41.7, 12.2), (41.75, 12.3)),
     }
+    # The mosaic: corners on the lattice of LAT0, LON0 (planimetric steps)
+    # and of the same corner in geoid steps.
+    lat0, lon0 = 41.75, 12.25
+
+    def plan_corner(rows, cols):
+        return (lat0 + rows * STEP_LAT, lon0 + cols * STEP_LON)
+
+    def geo_corner(rows, cols):
+        return (lat0 + rows * STEP_GEOID, lon0 + cols * STEP_GEOID)
+
+    files.update({
+        "mosaico/910001.GK1": portion("PUNTO", plan_corner(0, 0), geo_corner(1, 1)),
+        "mosaico/910002.GK1": portion("PUNTO", plan_corner(0, 2), geo_corner(1, 9)),
+        "mosaico/910003.gk1": portion("PUNTO", plan_corner(2, 0), geo_corner(6, 1)),
+        "mosaico/F910.GK1": portion("FOGLIO", plan_corner(-4, 0), geo_corner(-5, 1)),
+    })
+    os.makedirs(os.path.join(here, "mosaico"), exist_ok=True)
     for name, text in files.items():
         with open(os.path.join(here, name), "w", newline="", encoding="ascii") as f:
             f.write(text)

@@ -21,8 +21,9 @@ void StreamSink::Show(const Message& message) {
   ++shown_;
 }
 
-ArgParser::ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags)
-    : valueOptions_(std::move(valueOptions)), flags_(std::move(flags)) {}
+ArgParser::ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags,
+                     std::vector<std::string> repeatable)
+    : valueOptions_(std::move(valueOptions)), flags_(std::move(flags)), repeatable_(std::move(repeatable)) {}
 
 bool ArgParser::Parse(const std::vector<std::string>& args) {
   given_.clear();
@@ -43,7 +44,7 @@ bool ArgParser::Parse(const std::vector<std::string>& args) {
     }
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    if (Has(name)) {
+    if (Has(name) && !contains(repeatable_, name)) {
       error_ = "option --" + name + " given twice";
       return false;
     }
@@ -78,6 +79,13 @@ std::optional<std::string> ArgParser::Value(std::string_view name) const {
   for (const auto& g : given_)
     if (g.first == name) return g.second;
   return std::nullopt;
+}
+
+std::vector<std::string> ArgParser::Values(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& g : given_)
+    if (g.first == name) values.push_back(g.second);
+  return values;
 }
 
 std::string ArgParser::ValueOr(std::string_view name, std::string fallback) const {

@@ -52,7 +52,9 @@ class StreamSink : public MessageSink {
 class ArgParser {
  public:
   // Names without the leading "--".
-  explicit ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags = {});
+  // Names in `repeatable` (value options) may be given more than once.
+  explicit ArgParser(std::vector<std::string> valueOptions, std::vector<std::string> flags = {},
+                     std::vector<std::string> repeatable = {});
 
   // False on an unknown option, a value option without its value, a flag
   // given a value, or an option given twice; error() then says which, in a
@@ -60,7 +62,8 @@ class ArgParser {
   bool Parse(const std::vector<std::string>& args);
 
   bool Has(std::string_view name) const;  // given (flag or value option)
-  std::optional<std::string> Value(std::string_view name) const;
+  std::optional<std::string> Value(std::string_view name) const;  // the first one given
+  std::vector<std::string> Values(std::string_view name) const;   // every one, in order
   std::string ValueOr(std::string_view name, std::string fallback) const;
   const std::vector<std::string>& positional() const { return positional_; }
   const std::string& error() const { return error_; }
@@ -68,6 +71,7 @@ class ArgParser {
  private:
   std::vector<std::string> valueOptions_;
   std::vector<std::string> flags_;
+  std::vector<std::string> repeatable_;
   std::vector<std::pair<std::string, std::string>> given_;
   std::vector<std::string> positional_;
   std::string error_;

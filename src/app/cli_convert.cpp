@@ -11,7 +11,7 @@
 #include "app/cli_common.hpp"
 #include "datafiles/file_kind.hpp"
 #include "gridconv/batch.hpp"
-#include "gridconv/grid_portion.hpp"
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/selection.hpp"
 
@@ -19,7 +19,13 @@ namespace prisk::cli {
 namespace {
 
 constexpr const char* kSelectionHelp =
-    "  --grid FILE             grid portion file (*.GK?); not needed within one system\n"
+    "  --grid PATH             grid portion file (*.GK?), or a folder: every *.GK?\n"
+    "                          file directly in it (not in its sub-folders); may be\n"
+    "                          repeated, files and folders mixed: all the portions\n"
+    "                          form one mosaic, and each point is converted by the\n"
+    "                          first portion, in the order of the upper-cased file\n"
+    "                          names, that covers it; a file named twice is used\n"
+    "                          once; not needed within one system\n"
     "  --from SYSTEM           ROMA40, ED50, ETRF89 or ETRF2000\n"
     "  --from-coords geo|plane geographic (packed gg.ppssdddd; ROMA40 longitudes\n"
     "                          from the Rome meridian) or plane (North East, metres)\n"
@@ -35,7 +41,7 @@ constexpr const char* kSelectionHelp =
 
 const std::string kConvertUsage =
     std::string("Usage: prisk3k-cli convert --from SYSTEM --from-coords geo|plane [--from-zone Z]\n"
-                "         --to SYSTEM --to-coords geo|plane [--to-zone Z] [--grid FILE] [--heights]\n"
+                "         --to SYSTEM --to-coords geo|plane [--to-zone Z] [--grid PATH]... [--heights]\n"
                 "         DATA RESULTS\n"
                 "Converts every point of DATA (plain text or workbook: identifier, two\n"
                 "coordinates and, with --heights, the height) and writes RESULTS of the\n"
@@ -46,7 +52,7 @@ const std::string kConvertUsage =
 
 const std::string kPointUsage =
     std::string("Usage: prisk3k-cli point --from SYSTEM --from-coords geo|plane [--from-zone Z]\n"
-                "         --to SYSTEM --to-coords geo|plane [--to-zone Z] [--grid FILE] [--heights]\n"
+                "         --to SYSTEM --to-coords geo|plane [--to-zone Z] [--grid PATH]... [--heights]\n"
                 "         -- VALUE1 VALUE2 [HEIGHT]\n"
                 "Converts one point as the keyboard mode of the conversion window does and\n"
                 "prints the output boxes, one per line: the two coordinates, the height when\n"
@@ -129,23 +135,26 @@ bool ParseSelection(const ArgParser& p, ConversionSelection& s, std::string& pro
   return true;
 }
 
-// Loads --grid when given; false when the load failed (its message shown).
-bool LoadGrid(const ArgParser& p, GridPortion& grid, MessageSink& sink) {
-  const auto path = p.Value("grid");
-  return !path || LoadGridPortionFile(*path, grid, sink);
+// Loads every --grid as one mosaic. False when grids were named and none
+// could be loaded (the messages shown); a mosaic goes on with the portions
+// that loaded, after the warning that lists the others.
+bool LoadGrids(const ArgParser& p, GridMosaic& grids, MessageSink& sink) {
+  const std::vector<std::string> paths = p.Values("grid");
+  if (paths.empty()) return true;
+  grids = LoadGridMosaic(paths, sink);
+  return grids.loaded();
 }
 
 int RunConvert(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser(kConvertValueOptions, {"heights"});
+  ArgParser parser(kConvertValueOptions, {"heights"}, {"grid"});
   if (!parser.Parse(args)) return UsageError(kConvertUsage, parser.error());
   if (parser.positional().size() != 2) return UsageError(kConvertUsage, "DATA and RESULTS expected");
   BatchRequest request;
   std::string problem;
   if (!ParseSelection(parser, request.selection, problem)) return UsageError(kConvertUsage, problem);
-  GridPortion grid;
-  if (!LoadGrid(parser, grid, sink)) return kExitMessage;
-  request.grid = &grid;
-  request.gridPath = parser.ValueOr("grid", {});
+  GridMosaic grids;
+  if (!LoadGrids(parser, grids, sink)) return kExitMessage;
+  request.mosaic = &grids;
   request.dataPath = parser.positional()[0];
   request.resultsPath = parser.positional()[1];
   request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
@@ -162,7 +171,7 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
 }
 
 int RunPoint(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser(kValueOptions, {"heights"});
+  ArgParser parser(kValueOptions, {"heights"}, {"grid"});
   if (!parser.Parse(args)) return UsageError(kPointUsage, parser.error());
   const auto& values = parser.positional();
   if (values.size() < 2 || values.size() > 3) return UsageError(kPointUsage, "VALUE1 VALUE2 [HEIGHT] expected");
@@ -173,11 +182,11 @@ int RunPoint(const std::vector<std::string>& args, const CommonOptions& common, 
   ConversionSelection selection;
   std::string problem;
   if (!ParseSelection(parser, selection, problem)) return UsageError(kPointUsage, problem);
-  GridPortion grid;
-  if (!LoadGrid(parser, grid, sink)) return kExitMessage;
+  GridMosaic grids;
+  if (!LoadGrids(parser, grids, sink)) return kExitMessage;
 
   const KeyboardEntry entry{values[0], values[1], values.size() > 2 ? values[2] : std::string()};
-  const KeyboardResult result = ConvertKeyboardPoint(selection, grid, entry, common.decimalSeparator);
+  const KeyboardResult result = ConvertKeyboardPoint(selection, grids, entry, common.decimalSeparator);
   for (const Message& m : result.messages) sink.Show(m);
   if (!result.converted) return kExitMessage;
   std::ostream& out = ProgramOutput();

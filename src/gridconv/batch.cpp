@@ -30,7 +30,23 @@ PointLayout ConversionPointLayout(int inputKind, bool heights) {
   return layout;
 }
 
-Message Summary(const BatchRequest& request, const GridPortion& grid, long points, long outOfGrid) {
+// Whether any portion that computed a point of the run (byPortion, in the
+// mosaic's order) has the global-geoid flag at `flag` (1) or at any value
+// other than 0 (flag 0).
+bool GlobalGeoidUsed(const GridMosaic& grids, const std::vector<long>& byPortion, int flag) {
+  for (std::size_t i = 0; i < byPortion.size(); ++i) {
+    const int g = grids.portions()[i].grid.globalGeoid;
+    if (byPortion[i] > 0 && (flag == 0 ? g != 0 : g == flag)) return true;
+  }
+  return false;
+}
+
+Message Summary(const BatchRequest& request, const GridMosaic& grids, const BatchSummary& run) {
+  const long points = run.points;
+  const long outOfGrid = run.outOfGrid;
+  // One portion: its flag, whether or not it computed a point.
+  const bool globalGeoid = grids.size() > 1 ? GlobalGeoidUsed(grids, run.pointsByPortion, 0)
+                                            : grids.first().globalGeoid != 0;
   Message m{MessageIcon::Information,
             {},
             {"PROCEDURA TERMINATA CON SUCCESSO:", "PUNTI TRATTATI:  " + NumberText(static_cast<double>(points))}};
@@ -38,8 +54,14 @@ Message Summary(const BatchRequest& request, const GridPortion& grid, long point
   if (s.inputSystem != s.outputSystem) {
     m.lines.push_back("PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA: " +
                       NumberText(static_cast<double>(outOfGrid)));
-    if (HeightsConverted(s) && grid.globalGeoid != 0) {
+    if (HeightsConverted(s) && globalGeoid) {
       m.lines.push_back("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
+    }
+    for (std::size_t i = 0; i < run.pointsByPortion.size(); ++i) {
+      const long n = run.pointsByPortion[i];
+      if (n > 0) {
+        m.lines.push_back(grids.portions()[i].fileName + ": " + NumberText(static_cast<double>(n)) + " PUNTI");
+      }
     }
   }
   return m;
@@ -50,15 +72,55 @@ constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 
 void NoPoints(MessageSink& sink) { sink.Information({"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}); }
 
+// Takes the results of a pass that only learns which portions compute the points.
+class DiscardingWriter : public ResultsWriter {
+ public:
+  void WritePoint(const PointRecord&, const PointResult&) override {}
+  bool Finish(std::string&) override { return true; }
+};
+
+class SilentSink : public MessageSink {
+ public:
+  void Show(const Message&) override {}
+};
+
+// The results layout of a run through `grids`. A mosaic's edition labels are
+// those its portions share, or "varie". Its global-geoid note is left for
+// the caller when some portion has the flag (NoteNeedsPass).
+ResultsLayout MosaicResultsLayout(const ConversionSelection& s, const GridMosaic& grids) {
+  ResultsLayout layout = MakeResultsLayout(s, grids.first());
+  if (grids.size() > 1) {
+    layout.epochRoEd = CommonEditionLabel(grids, &GridPortion::epochRoEd);
+    layout.epochRoE89 = CommonEditionLabel(grids, &GridPortion::epochRoE89);
+    layout.epochE89E2000 = CommonEditionLabel(grids, &GridPortion::epochE89E2000);
+    layout.geoidLabel = CommonEditionLabel(grids, &GridPortion::geoidLabel);
+    layout.globalGeoid = 0;
+  }
+  return layout;
+}
+
+// True when the header's global-geoid note depends on which portions of a
+// mosaic compute the points: heights converted between different systems
+// and some portion of the global model.
+bool NoteNeedsPass(const ConversionSelection& s, const GridMosaic& grids) {
+  if (grids.size() <= 1 || s.inputSystem == s.outputSystem || !HeightsConverted(s)) return false;
+  for (const MosaicPortion& p : grids.portions()) {
+    if (p.grid.globalGeoid != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const BatchProgress& progress) {
   BatchSummary summary;
   const ConversionSelection& s = request.selection;
-  static const GridPortion kNoGrid;
-  const GridPortion& grid = request.grid != nullptr ? *request.grid : kNoGrid;
+  GridMosaic single;
+  if (request.mosaic == nullptr && request.grid != nullptr)
+    single = GridMosaic::Single(*request.grid, request.gridPath);
+  const GridMosaic& grids = request.mosaic != nullptr ? *request.mosaic : single;
 
-  if (auto stop = NothingToDo(s, grid.loaded())) {
+  if (auto stop = NothingToDo(s, grids.loaded())) {
     sink.Show(*stop);
     return summary;
   }
@@ -74,13 +136,16 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
     sink.Warning({"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
     return summary;
   }
-  if (!request.gridPath.empty() && SameFile(request.gridPath, request.resultsPath)) {
-    sink.Warning({"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
-    return summary;
+  for (const MosaicPortion& p : grids.portions()) {
+    if (!p.path.empty() && SameFile(p.path, request.resultsPath)) {
+      sink.Warning({"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
+      return summary;
+    }
   }
 
   const bool heights = HeightsConverted(s);
-  const ResultsLayout layout = MakeResultsLayout(s, grid);
+  ResultsLayout layout = MosaicResultsLayout(s, grids);
+  const bool notePass = NoteNeedsPass(s, grids);
   const bool ascii = request.kind == FileKind::Ascii;
   const PointLayout pointLayout = ConversionPointLayout(s.inputKind, heights);
   PointLayout workbookLayout;
@@ -105,8 +170,20 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
       sink.Show(reader.failure());
       return summary;
     }
+    if (notePass) {
+      // The points once through, writing nothing: which portions compute them.
+      // A reading failure is left to the pass below, which reports it.
+      LineBlockReader first(request.dataPath);
+      DiscardingWriter discard;
+      SilentSink silent;
+      ConversionPipeline pass(s, grids, discard, request.threads);
+      pass.ParseLines(pointLayout, silent);
+      while (first.ok() && first.Next(pass.NextBlock(), kBlockBytes)) pass.SubmitBlock();
+      pass.Finish();
+      layout.globalGeoid = GlobalGeoidUsed(grids, pass.pointsByPortion(), 1) ? 1 : 0;
+    }
     if (!openWriter()) return summary;
-    ConversionPipeline pipeline(s, grid, *writer, request.threads, progress, 0);
+    ConversionPipeline pipeline(s, grids, *writer, request.threads, progress, 0);
     pipeline.ParseLines(pointLayout, sink);
     while (reader.Next(pipeline.NextBlock(), kBlockBytes)) pipeline.SubmitBlock();
     // The lines before a read error are reported before it, as they come.
@@ -121,6 +198,7 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
     }
     summary.points = pipeline.pointsWritten();
     summary.outOfGrid = pipeline.outOfGrid();
+    summary.pointsByPortion = pipeline.pointsByPortion();
   } else {
     std::vector<PointRecord> points;
     const ReadStatus status =
@@ -132,12 +210,20 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
       NoPoints(sink);
       return summary;
     }
+    if (notePass) {
+      DiscardingWriter discard;
+      ConversionPipeline pass(s, grids, discard, request.threads);
+      pass.Submit(points.data(), points.size());
+      pass.Finish();
+      layout.globalGeoid = GlobalGeoidUsed(grids, pass.pointsByPortion(), 1) ? 1 : 0;
+    }
     if (!openWriter()) return summary;
-    ConversionPipeline pipeline(s, grid, *writer, request.threads, progress, static_cast<long>(points.size()));
+    ConversionPipeline pipeline(s, grids, *writer, request.threads, progress, static_cast<long>(points.size()));
     pipeline.Submit(points.data(), points.size());
     pipeline.Finish();
     summary.points = pipeline.pointsWritten();
     summary.outOfGrid = pipeline.outOfGrid();
+    summary.pointsByPortion = pipeline.pointsByPortion();
   }
 
   std::string error;
@@ -145,10 +231,11 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
     sink.Show(FileErrorMessage(FileAction::Write, request.resultsPath, error));
     summary.points = 0;
     summary.outOfGrid = 0;
+    summary.pointsByPortion.clear();
     return summary;
   }
   summary.completed = true;
-  sink.Show(Summary(request, grid, summary.points, summary.outOfGrid));
+  sink.Show(Summary(request, grids, summary));
   return summary;
 }
 

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "datafiles/file_kind.hpp"
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/grid_portion.hpp"
 #include "gridconv/selection.hpp"
 #include "shell/messages.hpp"
@@ -18,10 +20,12 @@ inline constexpr std::size_t kConversionCapacity = 50000;
 
 struct BatchRequest {
   ConversionSelection selection;
-  // The loaded grid portion; needed (loaded()) when the systems differ.
+  // The grids, needed (loaded) when the systems differ: either a mosaic of
+  // portions (whose files the results may not be written over), or one
+  // loaded grid portion and the file it was loaded from (empty when no grid
+  // file is in use). The mosaic is used when it is given.
+  const GridMosaic* mosaic = nullptr;
   const GridPortion* grid = nullptr;
-  // The file the grid portion was loaded from, when one was: the results
-  // may not be written over it. Empty when no grid file is in use.
   std::string gridPath;
   std::string dataPath;
   std::string resultsPath;
@@ -39,6 +43,9 @@ struct BatchSummary {
   bool completed = false;  // the results file was written and the summary shown
   long points = 0;         // points treated
   long outOfGrid = 0;      // points not computed because outside the grids
+  // Points computed by each portion of a mosaic of more than one portion, in
+  // its order; empty otherwise.
+  std::vector<long> pointsByPortion;
 };
 
 // Progress while results are written: point number done (1..total). total is
@@ -49,14 +56,24 @@ using BatchProgress = std::function<void(long done, long total)>;
 // ("NON E' STATO SELEZIONATO  " / "IL FILE DEI DATI DI INPUT"); no results file
 // ("NON E' STATO INDICATO  " / "IL FILE SU CUI SCRIVERE I RISULTATI"); the
 // results file naming the data file ("IL FILE DI INPUT E QUELLO  " / "DI OUTPUT
-// SONO LO STESSO") or the grid portion file ("IL FILE DELLA GRIGLIA E QUELLO  "
-// / "DI OUTPUT SONO LO STESSO"), by SameFile; then
+// SONO LO STESSO") or a grid portion file of the mosaic ("IL FILE DELLA
+// GRIGLIA E QUELLO  " / "DI OUTPUT SONO LO STESSO"), by SameFile; then
 // reading (faulty lines reported per line with the field that is missing),
 // "IL FILE DATI NON CONTIENE" / "NESSUN PUNTO VALIDO" for no point, the
 // conversion and the results file, and the summary ("PROCEDURA TERMINATA CON
 // SUCCESSO:", "PUNTI TRATTATI:  " n, and for different systems the
-// out-of-grid count and the global-geoid notice). Every failure shows its
-// message and leaves no results file behind.
+// out-of-grid count and the global-geoid notice; with a mosaic of more than
+// one portion, then one line per portion that computed points, its file name
+// and count: "900001.GK1:  12 PUNTI"). Every failure shows its message and
+// leaves no results file behind.
+//
+// A mosaic's edition labels in the results header are those its portions
+// share, or "varie" where they differ. The global-geoid note of the results
+// header and of the summary follows
+// the portions that computed points. With one portion, or when no portion of
+// the mosaic is of the global model, it is known before the points are
+// converted; otherwise the points are converted once beforehand, writing
+// nothing, to learn which portions compute them.
 BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink,
                       const BatchProgress& progress = {});
 

@@ -23,10 +23,10 @@ unsigned ThreadCount(unsigned requested) {
 
 }  // namespace
 
-ConversionPipeline::ConversionPipeline(const ConversionSelection& selection, const GridPortion& grid,
+ConversionPipeline::ConversionPipeline(const ConversionSelection& selection, const GridMosaic& grids,
                                        ResultsWriter& writer, unsigned threads, Progress progress, long total)
     : selection_(selection),
-      grid_(grid),
+      grids_(grids),
       writer_(writer),
       text_(writer.BuildsText()),
       threadCount_(ThreadCount(threads)),
@@ -34,7 +34,8 @@ ConversionPipeline::ConversionPipeline(const ConversionSelection& selection, con
       total_(total),
       // One chunk per thread being converted, one being filled and one
       // being written.
-      ring_(threadCount_ > 1 ? threadCount_ + 2 : 1) {}
+      ring_(threadCount_ > 1 ? threadCount_ + 2 : 1),
+      byPortion_(grids.size() > 1 ? grids.size() : 0, 0) {}
 
 ConversionPipeline::~ConversionPipeline() {
   {
@@ -148,14 +149,20 @@ void ConversionPipeline::Parse(Chunk& chunk) const {
 void ConversionPipeline::Convert(Chunk& chunk) const {
   if (chunk.block) Parse(chunk);
   chunk.outOfGrid = 0;
+  chunk.byPortion.assign(byPortion_.size(), 0);
+  const bool byPortion = !byPortion_.empty();
   chunk.text.clear();
   chunk.results.clear();
   // Room for the usual line of each point at once: no copying as it grows.
   if (text_) chunk.text.Reserve(chunk.count * kUsualLineBytes);
   for (std::size_t i = 0; i < chunk.count; ++i) {
     const PointRecord& p = chunk.points[i];
-    PointResult r = ConvertPoint(selection_, grid_, p.values[0], p.values[1], p.values[2]);
-    if (r.outOfGrid) ++chunk.outOfGrid;
+    PointResult r = ConvertPoint(selection_, grids_, p.values[0], p.values[1], p.values[2]);
+    if (r.outOfGrid) {
+      ++chunk.outOfGrid;
+    } else if (byPortion && r.portion >= 0) {
+      ++chunk.byPortion[static_cast<std::size_t>(r.portion)];
+    }
     if (text_) {
       writer_.AppendPointText(p, r, chunk.text);
     } else {
@@ -175,6 +182,7 @@ void ConversionPipeline::Write(Chunk& chunk) {
     for (std::size_t i = 0; i < chunk.count; ++i) writer_.WritePoint(chunk.points[i], chunk.results[i]);
   }
   outOfGrid_ += chunk.outOfGrid;
+  for (std::size_t i = 0; i < chunk.byPortion.size(); ++i) byPortion_[i] += chunk.byPortion[i];
   if (progress_) {
     for (std::size_t i = 0; i < chunk.count; ++i) progress_(written_ + 1 + static_cast<long>(i), total_);
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datafiles/plain_text_reader.hpp"
-#include "gridconv/grid_portion.hpp"
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/line_buffer.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/results_writer.hpp"
@@ -37,7 +37,7 @@ class ConversionPipeline {
   // starts any. Without progress, whichever thread finishes the oldest chunk
   // writes it (the writer is used by one thread at a time, in order); with
   // progress, the calling thread writes, as the callback may touch windows.
-  ConversionPipeline(const ConversionSelection& selection, const GridPortion& grid, ResultsWriter& writer,
+  ConversionPipeline(const ConversionSelection& selection, const GridMosaic& grids, ResultsWriter& writer,
                      unsigned threads, Progress progress = {}, long total = 0);
   // Stops the workers (chunks not yet written are dropped).
   ~ConversionPipeline();
@@ -61,6 +61,9 @@ class ConversionPipeline {
 
   long pointsWritten() const { return written_; }
   long outOfGrid() const { return outOfGrid_; }
+  // Points computed by each portion of the mosaic, in its order (counted
+  // only when the mosaic has more than one portion; else empty).
+  const std::vector<long>& pointsByPortion() const { return byPortion_; }
 
  private:
   struct Fault {
@@ -79,6 +82,7 @@ class ConversionPipeline {
     std::vector<PointResult> results;  // writers that take points one by one
     LineBuffer text;                   // writers that take text blocks
     long outOfGrid = 0;
+    std::vector<long> byPortion;  // points computed by each portion (mosaics only)
     bool done = false;  // converted, waiting to be written (guarded by mutex_)
   };
 
@@ -103,7 +107,7 @@ class ConversionPipeline {
   void Work();
 
   const ConversionSelection selection_;
-  const GridPortion& grid_;
+  const GridMosaic& grids_;
   ResultsWriter& writer_;
   const bool text_;
   unsigned threadCount_;
@@ -119,6 +123,7 @@ class ConversionPipeline {
   long writtenChunks_ = 0;
   long written_ = 0;  // points written
   long outOfGrid_ = 0;
+  std::vector<long> byPortion_;
   long lines_ = 0;  // lines of the blocks written
   bool writing_ = false;  // a thread is writing the oldest chunk
 

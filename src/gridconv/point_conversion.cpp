@@ -46,30 +46,10 @@ Message Warn(std::vector<std::string> lines, std::string title = {}) {
 const double dLat89 = SexagesimalToDecimal(0.000235), dLon89 = SexagesimalToDecimal(0.000065);
 const double dLat40 = SexagesimalToDecimal(0.0005), dLon40 = SexagesimalToDecimal(0.00025);
 
-}  // namespace
-
-bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
-  double lat40 = lat, lon40 = lon, lat89 = lat, lon89 = lon;
-  switch (inputSystem) {
-    case 0:
-      lat89 = lat + dLat89;
-      lon89 = lon - dLon89;
-      break;
-    case 1:
-      lat40 = lat - dLat40;
-      lon40 = lon - dLon40;
-      lat89 = lat + dLat89;
-      lon89 = lon - dLon89;
-      break;
-    default:
-      lat40 = lat - dLat89;
-      lon40 = lon + dLon89;
-  }
-  return grid.loaded() && grid.gridBox.Contains(lat40, lon40) && grid.geoidBox.Contains(lat89, lon89);
-}
-
-PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, double v1, double v2,
-                         double h) {
+// The steps of one point; chain(lat, lon, h, t) carries the position
+// through TRASFO and returns the index of the portion that did, or -1.
+template <class Chain>
+PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, double h, const Chain& chain) {
   PointResult r;
   double lat = 0, lon = 0;
   if (s.inputKind == kKindPlane) {
@@ -93,8 +73,8 @@ PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, 
   double hOut = h;
   if (s.inputSystem != s.outputSystem) {
     TrasfoResult t;
-    if (!InsideZone(grid, s.inputSystem, lat, lon) ||
-        TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t) != GridRefusal::None) {
+    r.portion = chain(lat, lon, h, t);
+    if (r.portion < 0) {
       r.outOfGrid = true;
       return r;
     }
@@ -127,6 +107,50 @@ PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, 
   r.otherZone = OtherZone(s.outputSystem == 0, r.pointZone, s.outputZone, r.lonOut);
   r.outputZoneWarning = OtherZone(s.inputSystem == 0, r.pointZone, s.outputZone, lonShown);
   return r;
+}
+
+}  // namespace
+
+ZoneTestPoint ZoneTestPositions(int inputSystem, double lat, double lon) {
+  ZoneTestPoint z{lat, lon, lat, lon};
+  switch (inputSystem) {
+    case 0:
+      z.lat89 = lat + dLat89;
+      z.lon89 = lon - dLon89;
+      break;
+    case 1:
+      z.lat40 = lat - dLat40;
+      z.lon40 = lon - dLon40;
+      z.lat89 = lat + dLat89;
+      z.lon89 = lon - dLon89;
+      break;
+    default:
+      z.lat40 = lat - dLat89;
+      z.lon40 = lon + dLon89;
+  }
+  return z;
+}
+
+bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon) {
+  const ZoneTestPoint z = ZoneTestPositions(inputSystem, lat, lon);
+  return grid.loaded() && grid.gridBox.Contains(z.lat40, z.lon40) && grid.geoidBox.Contains(z.lat89, z.lon89);
+}
+
+PointResult ConvertPoint(const ConversionSelection& s, const GridPortion& grid, double v1, double v2,
+                         double h) {
+  return ConvertThrough(s, v1, v2, h, [&](double lat, double lon, double height, TrasfoResult& t) {
+    return InsideZone(grid, s.inputSystem, lat, lon) &&
+                   TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, height, t) == GridRefusal::None
+               ? 0
+               : -1;
+  });
+}
+
+PointResult ConvertPoint(const ConversionSelection& s, const GridMosaic& mosaic, double v1, double v2,
+                         double h) {
+  return ConvertThrough(s, v1, v2, h, [&](double lat, double lon, double height, TrasfoResult& t) {
+    return mosaic.Compute(s.inputSystem, s.outputSystem, lat, lon, height, t);
+  });
 }
 
 double TypedValue(std::string_view text) {
@@ -162,15 +186,21 @@ std::string EntryDisplayText(EntryBox box, int kind, double value, char decimalS
   return FormatPackedAngle(value, decimalSeparator);
 }
 
-KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPortion& grid,
-                                    const KeyboardEntry& entry, char decimalSeparator) {
+namespace {
+
+// The keyboard conversion; choose(lat, lon, h, messages) gives the portion
+// that carries the point through TRASFO, or null with the messages of the
+// refusal.
+template <class Choose>
+KeyboardResult KeyboardThrough(const ConversionSelection& s, bool loaded, const GridPortion& first,
+                               const KeyboardEntry& entry, char decimalSeparator, const Choose& choose) {
   KeyboardResult out;
   auto refuse = [&](Message m, EntryBox focus) {
     out.messages.push_back(std::move(m));
     out.focus = focus;
     return out;
   };
-  if (auto stop = NothingToDo(s, grid.loaded())) return refuse(*stop, EntryBox::None);
+  if (auto stop = NothingToDo(s, loaded)) return refuse(*stop, EntryBox::None);
   if (entry.first.empty()) {
     return refuse(Warn({"INSERIRE LE COORDINATE  ", "DEL PUNTO DA CALCOLARE"}), EntryBox::First);
   }
@@ -209,15 +239,12 @@ KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPort
   }
   if (!(h >= -1000 && h <= 20000)) return heightRefused();
 
+  const GridPortion* carrier = &first;
   if (s.inputSystem != s.outputSystem) {
-    if (!InsideZone(grid, s.inputSystem, lat, lon)) return refuse(OutOfGridMessage(grid.kind), EntryBox::None);
-    TrasfoResult t;
-    const GridRefusal refusal = TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t);
-    if (refusal != GridRefusal::None) {
-      out.messages = RefusalMessages(refusal, t.refusedByGeoid, grid.kind);
-      return out;
-    }
+    carrier = choose(lat, lon, h, out.messages);
+    if (carrier == nullptr) return out;
   }
+  const GridPortion& grid = *carrier;
 
   // The checks passed: the same steps as a point of a file.
   const PointResult r = ConvertPoint(s, grid, v1, v2, h);
@@ -250,6 +277,46 @@ KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPort
   }
   out.converted = true;
   return out;
+}
+
+}  // namespace
+
+KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridPortion& grid,
+                                    const KeyboardEntry& entry, char decimalSeparator) {
+  return KeyboardThrough(
+      s, grid.loaded(), grid, entry, decimalSeparator,
+      [&](double lat, double lon, double h, std::vector<Message>& messages) -> const GridPortion* {
+        if (!InsideZone(grid, s.inputSystem, lat, lon)) {
+          messages.push_back(OutOfGridMessage(grid.kind));
+          return nullptr;
+        }
+        TrasfoResult t;
+        const GridRefusal refusal = TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t);
+        if (refusal == GridRefusal::None) return &grid;
+        messages = RefusalMessages(refusal, t.refusedByGeoid, grid.kind);
+        return nullptr;
+      });
+}
+
+KeyboardResult ConvertKeyboardPoint(const ConversionSelection& s, const GridMosaic& mosaic,
+                                    const KeyboardEntry& entry, char decimalSeparator) {
+  return KeyboardThrough(
+      s, mosaic.loaded(), mosaic.first(), entry, decimalSeparator,
+      [&](double lat, double lon, double h, std::vector<Message>& messages) -> const GridPortion* {
+        bool refused = false;
+        for (const std::uint32_t i : mosaic.Candidates(lat, lon)) {
+          const GridPortion& grid = mosaic.portions()[i].grid;
+          if (!InsideZone(grid, s.inputSystem, lat, lon)) continue;
+          TrasfoResult t;
+          const GridRefusal refusal = TRASFO(grid, s.inputSystem, s.outputSystem, lat, lon, h, t);
+          if (refusal == GridRefusal::None) return &grid;
+          // The first refusal speaks for the point when no portion carries it.
+          if (!refused) messages = RefusalMessages(refusal, t.refusedByGeoid, grid.kind);
+          refused = true;
+        }
+        if (!refused) messages.push_back(OutOfGridMessage(mosaic.first().kind));
+        return nullptr;
+      });
 }
 
 }  // namespace prisk

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/grid_portion.hpp"
 #include "gridconv/selection.hpp"
 #include "shell/messages.hpp"
@@ -38,6 +39,9 @@ struct PointResult {
   // system) and the plane-input zone warning.
   bool outputZoneWarning = false;
   bool inputZoneWarning = false;
+  // The portion that carried the point through TRASFO: its index in the
+  // mosaic (0 for a single portion); -1 when none did or none was needed.
+  int portion = -1;
 };
 
 // The zone test: the approximate ROMA40 position inside the grid box and the
@@ -45,11 +49,21 @@ struct PointResult {
 // lat, lon: decimal degrees east of Greenwich in the input system.
 bool InsideZone(const GridPortion& grid, int inputSystem, double lat, double lon);
 
+// The approximate positions the zone test puts in the boxes: ROMA40 in the
+// grid box, ETRF89 in the geoid box (decimal degrees east of Greenwich).
+struct ZoneTestPoint {
+  double lat40 = 0, lon40 = 0, lat89 = 0, lon89 = 0;
+};
+ZoneTestPoint ZoneTestPositions(int inputSystem, double lat, double lon);
+
 // One point of the batch (no range checks, no messages). v1, v2: packed
 // latitude and longitude (ROMA40 longitude from Rome) for geographic input,
 // North and East in metres for plane input; h the input height in metres.
 // `grid` is read only when the systems differ; it must then be loaded().
 PointResult ConvertPoint(const ConversionSelection& selection, const GridPortion& grid, double v1,
+                         double v2, double h);
+// The same through a mosaic: the first portion that carries the point.
+PointResult ConvertPoint(const ConversionSelection& selection, const GridMosaic& mosaic, double v1,
                          double v2, double h);
 
 // Text of an entry box as a number: its leading numeric part, a comma read as
@@ -93,6 +107,12 @@ struct KeyboardResult {
 // A refused interpolation is reported like a point outside the grid and
 // fills nothing. `grid` may be empty (not loaded).
 KeyboardResult ConvertKeyboardPoint(const ConversionSelection& selection, const GridPortion& grid,
+                                    const KeyboardEntry& entry, char decimalSeparator);
+// The same through a mosaic. A point that no portion carries: the messages of
+// the first portion whose zone test passed (its refusal), else the "Punto
+// fuori Grigliato" warning of the first portion's kind. The global-geoid
+// notice follows the portion that carried the point.
+KeyboardResult ConvertKeyboardPoint(const ConversionSelection& selection, const GridMosaic& mosaic,
                                     const KeyboardEntry& entry, char decimalSeparator);
 
 }  // namespace prisk

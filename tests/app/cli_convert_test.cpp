@@ -172,6 +172,108 @@ TEST_F(CliConvertTest, ResultsOverTheGridOrTheDataFileAreRefused) {
   }
 }
 
+// --grid repeated, with folders and files mixed, forms one mosaic: the same
+// results whatever way its portions are named, each file used once.
+TEST_F(CliConvertTest, RepeatedGridsFormOneMosaic) {
+  const std::string sample = std::string(PRISK_SOURCE_DIR) + "/data/grids";
+  const std::string m = Out("m");
+  fs::copy(sample + "/mosaico", m);
+  fs::create_directories(m + "/sotto");
+  fs::copy_file(sample + "/F900.GK1", m + "/sotto/F900.GK1");  // sub-folders are not read
+  const std::string data = sample + "/punti_mosaico_etrf89_geo.txt";
+  const std::vector<std::string> selection = {"--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40",
+                                              "--to-coords", "geo", "--heights"};
+  auto convert = [&](std::vector<std::string> grids, const std::string& results) {
+    std::vector<std::string> args = {"convert", "--decimal-separator", "."};
+    for (const std::string& g : grids) args.insert(args.end(), {"--grid", g});
+    args.insert(args.end(), selection.begin(), selection.end());
+    args.insert(args.end(), {data, results});
+    return Cli(args);
+  };
+  const std::string summary =
+      "[information]\nPROCEDURA TERMINATA CON SUCCESSO:\nPUNTI TRATTATI:   10\n"
+      "PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA:  1\n"
+      "910001.GK1:  4 PUNTI\n910002.GK1:  3 PUNTI\n910003.gk1:  1 PUNTI\nF910.GK1:  1 PUNTI\n";
+  const CliRun folder = convert({m}, Out("folder.txt"));
+  ASSERT_EQ(folder.status, kExitOk) << folder.err;
+  EXPECT_EQ(folder.err, summary);
+  const struct {
+    const char* name;
+    std::vector<std::string> grids;
+  } cases[] = {
+      {"files", {m + "/F910.GK1", m + "/910003.gk1", m + "/910002.GK1", m + "/910001.GK1"}},
+      {"a folder and files in it twice", {m + "/910002.GK1", m, m + "/./910001.GK1", m + "/910002.GK1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun r = convert(c.grids, Out("r.txt"));
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_EQ(r.err, summary);
+    EXPECT_EQ(ReadAll(Out("r.txt")), ReadAll(Out("folder.txt")));
+  }
+
+  // One point: in the overlap of 910001 and F910, and outside every portion.
+  const CliRun point = Cli({"point", "--decimal-separator", ".", "--grid", m, "--from", "ETRF89", "--from-coords",
+                            "geo", "--to", "ROMA40", "--to-coords", "geo", "--", "41.4836", "12.24"});
+  const CliRun alone = Cli({"point", "--decimal-separator", ".", "--grid", m + "/910001.GK1", "--from", "ETRF89",
+                            "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo", "--", "41.4836", "12.24"});
+  EXPECT_EQ(point.status, kExitOk) << point.err;
+  EXPECT_EQ(point.out, alone.out);
+  const CliRun outside = Cli({"point", "--grid", m, "--grid", sample + "/F900.GK1", "--from", "ETRF89",
+                              "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo", "--", "41.42", "12.48"});
+  EXPECT_EQ(outside.status, kExitMessage);
+  EXPECT_EQ(outside.err,
+            "[warning] Punto fuori Grigliato\nPunto non calcolabile perch\xC3\xA8 situato\n"
+            "fuori della porzione di grigliato\nrelativo al vertice TQR95 indicato\n");
+}
+
+TEST_F(CliConvertTest, MosaicFailuresNameTheirPaths) {
+  const std::string sample = std::string(PRISK_SOURCE_DIR) + "/data/grids";
+  const std::string data = sample + "/punti_mosaico_etrf89_geo.txt";
+  const std::string m = Out("m");
+  fs::copy(sample + "/mosaico", m);
+  std::ofstream(m + "/ROTTA.GK1", std::ios::binary) << "FOGLIO\r\nK\r\n1 2\r\n";
+  fs::create_directories(Out("vuota"));
+  std::ofstream(Out("vuota/leggimi.txt")) << "niente";
+  const std::string gridBytes = ReadAll(m + "/F910.GK1");
+  auto convert = [&](const std::vector<std::string>& grids, const std::string& results) {
+    std::vector<std::string> args = {"convert"};
+    for (const std::string& g : grids) args.insert(args.end(), {"--grid", g});
+    args.insert(args.end(), {"--from", "ETRF89", "--from-coords", "geo", "--to", "ROMA40", "--to-coords", "geo",
+                             data, results});
+    return Cli(args);
+  };
+
+  // A file that fails among good ones: one warning, the run goes on.
+  const CliRun broken = convert({m}, Out("r.txt"));
+  EXPECT_EQ(broken.status, kExitOk) << broken.err;
+  EXPECT_EQ(broken.err.substr(0, broken.err.find("[information]")),
+            "[warning] ATTENZIONE:\nGRIGLIE NON CARICATE:\n" + m +
+                "/ROTTA.GK1: LETTURA DELLA GRIGLIA NON AVVENUTA CORRETTAMENTE\n");
+  fs::remove(Out("r.txt"));
+
+  // A folder without grid files, alone: nothing to convert with.
+  const CliRun empty = convert({Out("vuota")}, Out("r.txt"));
+  EXPECT_EQ(empty.status, kExitMessage);
+  EXPECT_EQ(empty.err, "[warning] ATTENZIONE:\nNESSUN FILE DI GRIGLIA (*.GK?) NELLA CARTELLA\n" + Out("vuota") + "\n");
+  EXPECT_FALSE(fs::exists(Out("r.txt")));
+
+  // The results over any portion file of the mosaic, in any letter case.
+  const CliRun over = convert({Out("vuota"), m}, m + "/f910.gk1");
+  EXPECT_EQ(over.status, kExitMessage);
+  EXPECT_NE(over.err.find("[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"),
+            std::string::npos)
+      << over.err;
+  EXPECT_TRUE(ReadAll(m + "/F910.GK1") == gridBytes);
+
+  // Options other than --grid are still refused when given twice.
+  const CliRun twice = Cli({"convert", "--from", "ETRF89", "--from", "ED50", "--from-coords", "geo", "--to",
+                            "ROMA40", "--to-coords", "geo", data, Out("r.txt")});
+  EXPECT_EQ(twice.status, kExitUsage);
+  EXPECT_NE(twice.err.find("option --from given twice"), std::string::npos);
+  EXPECT_NE(Cli({"convert", "--help"}).out.find("--grid PATH"), std::string::npos);
+}
+
 TEST_F(CliConvertTest, PointPrintsTheOutputBoxes) {
   const std::string grid = kGridData + "/123456.GK2";
   const CliRun plane = Cli({"point", "--decimal-separator", ".", "--from", "ETRF89", "--from-coords", "geo", "--to",

@@ -80,6 +80,7 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
 
   zonePanel_ = new ZonePanel([this]() -> MessageSink& { return sink(); }, this);
   connect(zonePanel_, &ZonePanel::filePickedIn, this, &Prisk3k::OnGridFilePicked);
+  connect(zonePanel_, &ZonePanel::folderPickedIn, this, &Prisk3k::OnGridFolderPicked);
 
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -299,7 +300,7 @@ void Prisk3k::BuildKeyboardFrame() {
 
 bool Prisk3k::keyboardMode() const { return keyboard_->isChecked(); }
 
-bool Prisk3k::GridUsable() const { return zonePanel_->filePicked() && grid_.loaded(); }
+bool Prisk3k::GridUsable() const { return zonePanel_->filePicked() && grids_.loaded(); }
 
 // ---------------------------------------------------------------------------
 // Choices
@@ -445,9 +446,9 @@ void Prisk3k::UpdateZoneBox() {
 }
 
 void Prisk3k::RefreshZoneLimits() {
-  if (!grid_.loaded()) return;
+  if (!grids_.loaded()) return;
   zonePanel_->ShowLimits(
-      DescribeZonePanel(grid_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
+      DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
 }
 
 void Prisk3k::ClearOutputBoxes() {
@@ -463,15 +464,25 @@ void Prisk3k::ClearInputBoxes() {
 
 void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   zonePanel_->ClearZone();
-  gridPath_.clear();
-  // A failed load leaves grid_ empty: no conversion between different systems
+  // A failed load leaves no grid: no conversion between different systems
   // until a good file is loaded.
-  if (!LoadGridPortion(directory.toStdString(), name.toStdString(), grid_, sink())) return;
-  gridPath_ = directory.toStdString();
-  if (!gridPath_.empty() && gridPath_.back() != '/' && gridPath_.back() != '\\') gridPath_ += '/';
-  gridPath_ += name.toStdString();
+  grids_ = GridMosaic();
+  GridPortion grid;
+  if (!LoadGridPortion(directory.toStdString(), name.toStdString(), grid, sink())) return;
+  std::string path = directory.toStdString();
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += name.toStdString();
+  grids_ = GridMosaic::Single(std::move(grid), path);
   zonePanel_->ShowZone(
-      DescribeZonePanel(grid_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
+      DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
+}
+
+void Prisk3k::OnGridFolderPicked(const QString& directory) {
+  zonePanel_->ClearZone();
+  grids_ = LoadGridMosaic({directory.toStdString()}, sink());
+  if (!grids_.loaded()) return;
+  zonePanel_->ShowZone(
+      DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
 }
 
 // ---------------------------------------------------------------------------
@@ -483,11 +494,15 @@ void Prisk3k::fileChosen(FileSlot& slot) {
 
 std::vector<FileSlot> Prisk3k::inputsWithoutButton() const {
   if (!GridUsable()) return {};
-  FileSlot grid;
-  grid.role = FileRole::InputParameters;
-  grid.messageName = "DELLA GRIGLIA";
-  grid.path = gridPath_;
-  return {grid};
+  std::vector<FileSlot> grids;
+  for (const MosaicPortion& portion : grids_.portions()) {
+    FileSlot grid;
+    grid.role = FileRole::InputParameters;
+    grid.messageName = "DELLA GRIGLIA";
+    grid.path = portion.path;
+    grids.push_back(std::move(grid));
+  }
+  return grids;
 }
 
 // ---------------------------------------------------------------------------
@@ -513,9 +528,9 @@ void Prisk3k::RunKeyboard() {
   entry.first = inFirst_->text().toStdString();
   entry.second = inSecond_->text().toStdString();
   entry.height = inHeight_->text().toStdString();
-  const GridPortion none;
+  const GridMosaic none;
   const KeyboardResult result =
-      ConvertKeyboardPoint(selection_, GridUsable() ? grid_ : none, entry, decimalSeparator());
+      ConvertKeyboardPoint(selection_, GridUsable() ? grids_ : none, entry, decimalSeparator());
 
   if (result.converted) {
     outFirst_->setText(Utf8(result.first));
@@ -538,9 +553,8 @@ void Prisk3k::RunKeyboard() {
 void Prisk3k::RunFile() {
   BatchRequest request;
   request.selection = selection_;
-  const GridPortion none;
-  request.grid = GridUsable() ? &grid_ : &none;
-  if (GridUsable()) request.gridPath = gridPath_;
+  const GridMosaic none;
+  request.mosaic = GridUsable() ? &grids_ : &none;
   request.dataPath = data_->path;
   request.resultsPath = results_->path;
   request.kind = fileKind();

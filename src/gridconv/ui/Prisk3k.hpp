@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/grid_portion.hpp"
 #include "gridconv/selection.hpp"
 #include "shell/ui/tool_window.hpp"
@@ -41,7 +42,10 @@ class Prisk3k : public ToolWindow {
   static QString ShippedGridFolder();
 
   const ConversionSelection& selection() const { return selection_; }
-  const GridPortion& gridPortion() const { return grid_; }
+  // The grids loaded: one picked file, or every file of the folder.
+  const GridMosaic& gridMosaic() const { return grids_; }
+  // The first of them (not loaded when there is none).
+  const GridPortion& gridPortion() const { return grids_.first(); }
   ZonePanel* zonePanel() const { return zonePanel_; }
   bool keyboardMode() const;
 
@@ -50,7 +54,7 @@ class Prisk3k : public ToolWindow {
 
  protected:
   void fileChosen(FileSlot& slot) override;
-  // The grid portion file in use, named "DELLA GRIGLIA" in the same-file warning.
+  // The grid portion files in use, each named "DELLA GRIGLIA" in the same-file warning.
   std::vector<FileSlot> inputsWithoutButton() const override;
 
  private:
@@ -66,6 +70,7 @@ class Prisk3k : public ToolWindow {
   void OnHeightsToggled(bool checked);
   void OnModeChosen(bool keyboard);
   void OnGridFilePicked(const QString& directory, const QString& name);
+  void OnGridFolderPicked(const QString& directory);
 
   // Shows the family's projection list of a side (only when the kind is
   // plane) and resets it to its first item.
@@ -78,16 +83,15 @@ class Prisk3k : public ToolWindow {
   void RefreshZoneLimits();
   void ClearOutputBoxes();
   void ClearInputBoxes();
-  // A grid usable for a conversion between different systems: a file picked
-  // in the list and loaded without fault.
+  // Grids usable for a conversion between different systems: a file (or the
+  // whole folder) picked in the list and at least one portion loaded.
   bool GridUsable() const;
 
   void RunKeyboard();
   void RunFile();
 
   ConversionSelection selection_;
-  GridPortion grid_;
-  std::string gridPath_;  // the file grid_ was loaded from; empty when none was
+  GridMosaic grids_;  // with the files they were loaded from
 
   FileSlot* data_ = nullptr;     // "File dei dati" (Command4, path box Text10)
   FileSlot* results_ = nullptr;  // "File dei risultati" (Command5, path box Text11)

@@ -243,6 +243,7 @@ void ZonePanel::FillFiles() {
   // "123456.gk1" as well as "123456.GK1".
   const QStringList names =
       QDir(directory_).entryList({QStringLiteral("*.GK?")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  if (!names.isEmpty()) files_->addItem(QString::fromUtf8(kWholeFolderEntry));
   files_->addItems(names);
 }
 
@@ -260,6 +261,10 @@ bool ZonePanel::eventFilter(QObject* watched, QEvent* event) {
 void ZonePanel::OnFileClicked(QListWidgetItem* item) {
   if (item == nullptr) return;
   picked_ = true;
+  if (files_->row(item) == 0 && item->text() == QString::fromUtf8(kWholeFolderEntry)) {
+    emit folderPickedIn(directory_);
+    return;
+  }
   emit filePickedIn(directory_, item->text());
 }
 

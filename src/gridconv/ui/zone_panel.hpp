@@ -13,6 +13,12 @@
 
 #include "gridconv/grid_portion.hpp"
 
+namespace prisk {
+// The first entry of the file list, when the folder holds grid files: the
+// whole folder as a mosaic.
+inline constexpr const char* kWholeFolderEntry = "(tutte le griglie della cartella)";
+}  // namespace prisk
+
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -52,9 +58,11 @@ class ZonePanel : public QWidget {
   void BrowseTo(const QString& directory);
   QString currentDirectory() const { return directory_; }
 
-  // The names listed in the file list, in their order.
+  // The names listed in the file list, in their order (the whole-folder
+  // entry first when the folder holds grid files).
   QStringList fileNames() const;
-  // Picks the file as a click in the list would (false when it is not listed).
+  // Picks the file (or the whole-folder entry) as a click in the list would
+  // (false when it is not listed).
   bool PickFile(const QString& name);
   // True once a file has been picked in the list and until the directory changes.
   bool filePicked() const { return picked_; }
@@ -68,6 +76,8 @@ class ZonePanel : public QWidget {
  signals:
   // A file was picked: directory and name as listed.
   void filePickedIn(const QString& directory, const QString& name);
+  // The whole-folder entry was picked.
+  void folderPickedIn(const QString& directory);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
