@@ -8,7 +8,8 @@
 // A table of texts: nothing here calls PROJ. The codes and strings were
 // checked against PROJ 9's database (projinfo EPSG:n -o PROJ) and against the
 // program's own projection: PROJ's transverse Mercator (Poder/Engsager)
-// reproduces GeographicToPlane within about 0.4 mm in North.
+// reproduces GeographicToPlane within 0.32 mm in North and 0.005 mm in East
+// over Italy (tests/geodesy/system_definitions_test.cpp).
 //
 //   system    geographic        zone 1            zone 2            zone 3            zone 4
 //   ROMA40    4265 Monte Mario  3003 GB Ovest     3004 GB Est       -                 -

@@ -267,10 +267,13 @@ std::string StepText(Step step, const std::vector<PortionFiles>& files) {
   return {};
 }
 
+// Degrees in and out, stated in the pipeline itself, so that it reads
+// longitude and latitude in degrees wherever PROJ runs it (cct, proj_trans,
+// GDAL), not only where the program guesses the units from its first step.
 std::string PipelineText(int from, int to, const std::vector<PortionFiles>& files) {
-  std::string text = "+proj=pipeline";
+  std::string text = "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad";
   for (Step step : ChainSteps(from, to)) text += " " + StepText(step, files);
-  return text;
+  return text + " +step +proj=unitconvert +xy_in=rad +xy_out=deg";
 }
 
 std::vector<std::string> PipelineLines(const std::vector<PortionFiles>& files) {
@@ -351,10 +354,11 @@ std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portion
       "  ROMA40 ed ED50 hanno quote geoidiche H, ETRF89 ed ETRF2000 quote ellissoidiche h;",
       "  tra ROMA40 ed ED50 la quota passa invariata, come nel programma.",
       "  Le pipeline riproducono prisk3k-cli convert --heights (coordinate geografiche)",
-      "  entro pochi centesimi di millimetro: PROJ inverte i passi di griglia per",
-      "  iterazione fino alla convergenza e i nodi sono in virgola mobile a 32 bit.",
+      "  entro pochi centesimi di millimetro (0,02 mm con le griglie di esempio):",
+      "  PROJ inverte i passi di griglia per iterazione fino alla convergenza e i nodi",
+      "  sono in virgola mobile a 32 bit.",
       "  Le definizioni di crs.txt riproducono le coordinate piane del programma entro",
-      "  1 mm (le serie del programma differiscono di circa 0,4 mm in Nord).",
+      "  1 mm (le serie del programma differiscono al più di 0,3 mm in Nord).",
       "  EPSG:6707, 6708, 6709 e 6875 (RDN2008, cioè ETRF2000) hanno l'ordine degli assi",
       "  Nord, Est; i codici geografici hanno latitudine, longitudine.",
       "",
@@ -372,7 +376,7 @@ std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portion
       "  CARTELLA è il percorso di questa cartella; il punto è il centro della zona",
       "  di lavoro della prima porzione (longitudine, latitudine, quota).",
       "    cd CARTELLA",
-      "    export PROJ_DATA=\"$PWD:/usr/share/proj\"",
+      "    export PROJ_DATA=\"$PWD:/usr/share/proj\"     (PROJ prima della 9.1: PROJ_LIB)",
       "    P=$(awk -F'\\t' '$1==\"ROMA40\" && $2==\"ETRF2000\" {print $3}' pipelines.txt | tr -d '\\r')",
       "    echo \"" + centre + " 100\" | cct -d 9 $P",
       "  La riga di pipelines.txt da ROMA40 a ETRF2000 è:",
@@ -383,10 +387,13 @@ std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portion
   const std::vector<std::string> ogr = {
       "",
       "ESEMPIO CON ogr2ogr (GDAL)",
-      "  Con PROJ_DATA come sopra e la pipeline P, da un file di punti ROMA40 geografici",
-      "  a uno ETRF2000 geografico (GDAL dà alla pipeline longitudine e latitudine):",
-      "    ogr2ogr -s_srs EPSG:4265 -t_srs EPSG:6706 -ct \"$P\" punti_etrf2000.gpkg punti_roma40.gpkg",
-      "  Per coordinate piane, proiettare poi con le definizioni di crs.txt, ad esempio:",
+      "  Con PROJ_DATA e la pipeline P come sopra, da un file di punti in coordinate",
+      "  geografiche ROMA40 a uno in ETRF2000. GDAL passa alla pipeline di -ct le",
+      "  coordinate nell'ordine degli assi dei codici EPSG (latitudine, longitudine):",
+      "  si scambiano gli assi all'inizio e alla fine.",
+      "    Q=\"+proj=pipeline +step +proj=axisswap +order=2,1 ${P#+proj=pipeline } +step +proj=axisswap +order=2,1\"",
+      "    ogr2ogr -s_srs EPSG:4265 -t_srs EPSG:6706 -ct \"$Q\" punti_etrf2000.gpkg punti_roma40.gpkg",
+      "  Per le coordinate piane si proietta poi con le definizioni di crs.txt, ad esempio:",
       "    ogr2ogr -s_srs EPSG:6706 -t_srs EPSG:6708 punti_utm33.gpkg punti_etrf2000.gpkg",
   };
   l.insert(l.end(), ogr.begin(), ogr.end());

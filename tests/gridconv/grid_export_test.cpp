@@ -4,8 +4,8 @@
 // the portion; the files that a failed export would leave are not there.
 //
 // Largest differences measured with PROJ 9.1 (printed by the tests):
-//   900001.GK1  ground 0.016 mm, height 0.002 mm
-//   F900.GK1    ground 0.017 mm, height 0.002 mm
+//   900001.GK1  ground 0.021 mm, height 0.0018 mm
+//   F900.GK1    ground 0.022 mm, height 0.0015 mm
 // within the 0.1 mm allowed: PROJ iterates the inverse of a grid step to
 // convergence where TRASFO takes P - g(P - g(P)), and stores nodes as float32.
 
@@ -215,7 +215,9 @@ TEST_F(GridExportTest, PipelinesOfSeveralPortionsTakeThePortionOfThePoint) {
   const std::vector<Pipeline> pipelines = ReadPipelines(folder);
   ASSERT_FALSE(pipelines.empty());
   EXPECT_EQ(pipelines[0].text,
-            "+proj=pipeline +step +proj=hgridshift +grids=123456_GK2_roma40_ed50.gsb,F0042_A_GK3_roma40_ed50.gsb");
+            "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad"
+            " +step +proj=hgridshift +grids=123456_GK2_roma40_ed50.gsb,F0042_A_GK3_roma40_ed50.gsb"
+            " +step +proj=unitconvert +xy_in=rad +xy_out=deg");
 
   std::vector<Point> points = PointsAcross(first.zone, 5);
   const std::vector<Point> more = PointsAcross(second.zone, 5);

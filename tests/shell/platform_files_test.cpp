@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,25 @@ TEST_F(PlatformFiles, WriteTargetFollowsLinksToTheirEnd) {
     // Compared as the file system reads them ("dati/./x" is "dati/x").
     EXPECT_EQ(fs::path(target).lexically_normal(), fs::path(c.target).lexically_normal()) << c.path;
   }
+}
+
+// A folder and the missing ones above it; the ones made are listed, outermost
+// first, so that a failed run removes only those.
+TEST_F(PlatformFiles, CreateFoldersMakesWhatIsMissingAndListsIt) {
+  fs::create_directory(dir_ / "c'era");
+  std::vector<std::string> made;
+  EXPECT_EQ(CreateFolders(P("c'era/a/b/"), made), 0);
+  EXPECT_EQ(made, (std::vector<std::string>{P("c'era/a"), P("c'era/a/b")}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "c'era" / "a" / "b"));
+  made.clear();
+  EXPECT_EQ(CreateFolders(P("c'era/a//b"), made), 0);
+  EXPECT_TRUE(made.empty());
+  std::ofstream(P("file")) << "x";
+  EXPECT_EQ(CreateFolders(P("file"), made), ENOTDIR);
+  EXPECT_EQ(CreateFolders(P("file/sub"), made), ENOTDIR);
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(RemoveFolder(P("c'era/a")), ENOTEMPTY);
+  EXPECT_EQ(RemoveFolder(P("c'era/a/b")), 0);
 }
 
 TEST_F(PlatformFiles, TemporaryFileTakesThePlaceOfTheTargetOnlyOnCommit) {
