@@ -9,6 +9,7 @@ packages=(
   libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
   xvfb xauth locales fonts-dejavu-core
+  proj-bin  # cct, cs2cs, projinfo: the tests check the grid export with PROJ itself
 )
 
 missing=()
