@@ -21,6 +21,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace prisk {
@@ -65,6 +66,9 @@ class Prisk3k : public ToolWindow {
   void OnHeightsToggled(bool checked);
   void OnModeChosen(bool keyboard);
   void OnGridFilePicked(const QString& directory, const QString& name);
+  // "Esporta griglie…": the grids in use, for PROJ, into a folder chosen in
+  // a folder dialog (grid_export.hpp).
+  void ExportGridsForProj();
 
   // Shows the family's projection list of a side (only when the kind is
   // plane) and resets it to its first item.
@@ -124,6 +128,7 @@ class Prisk3k : public ToolWindow {
   QLineEdit* zoneBox_ = nullptr;
 
   ZonePanel* zonePanel_ = nullptr;
+  QPushButton* exportGrids_ = nullptr;  // "Esporta griglie…", enabled while a grid is usable
 };
 
 }  // namespace prisk
