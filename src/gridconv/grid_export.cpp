@@ -301,8 +301,6 @@ std::vector<std::string> CrsLines() {
 // ---------------------------------------------------------------------------
 // README.txt (UTF-8 here, Windows-1252 in the file)
 
-std::string Cp1252Label(const std::string& bytes) { return Cp1252ToUtf8(bytes); }
-
 std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portions,
                                      const std::vector<PortionFiles>& files, const std::vector<std::string>& pipelines) {
   std::vector<std::string> l = {
@@ -319,11 +317,11 @@ std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portion
     const GridPortion& p = portions[i].grid.get();
     l.push_back("  " + LastComponent(portions[i].fileName) + "  (" +
                 (p.kind == 2 ? "foglio al 50.000 " : "punto TQR95 ") + p.zoneId + ")");
-    l.push_back("    ROMA40-ED50:      " + Cp1252Label(p.epochRoEd) + "   -> " + files[i].roEd);
-    l.push_back("    ROMA40-ETRF89:    " + Cp1252Label(p.epochRoE89) + "   -> " + files[i].roE89);
-    l.push_back("    ETRF89-ETRF2000:  " + Cp1252Label(p.epochE89E2000) + "   -> " + files[i].e89E2000 + ", " +
+    l.push_back("    ROMA40-ED50:      " + Cp1252ToUtf8(p.epochRoEd) + "   -> " + files[i].roEd);
+    l.push_back("    ROMA40-ETRF89:    " + Cp1252ToUtf8(p.epochRoE89) + "   -> " + files[i].roE89);
+    l.push_back("    ETRF89-ETRF2000:  " + Cp1252ToUtf8(p.epochE89E2000) + "   -> " + files[i].e89E2000 + ", " +
                 files[i].heightShift);
-    l.push_back("    Geoide:           " + Cp1252Label(p.geoidLabel) + "   -> " + files[i].geoid);
+    l.push_back("    Geoide:           " + Cp1252ToUtf8(p.geoidLabel) + "   -> " + files[i].geoid);
     if (p.globalGeoid == 1) l.push_back("    ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
   }
   const LatLonBox& zone = portions.front().grid.get().zone;
