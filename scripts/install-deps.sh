@@ -11,6 +11,7 @@ packages=(
   xvfb xauth locales fonts-dejavu-core
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer run-times
   clang libclang-rt-14-dev
+  proj-bin  # cct, cs2cs, projinfo: the tests check the grid export with PROJ itself
 )
 
 missing=()

@@ -35,6 +35,7 @@ struct Subcommand {
 std::vector<Subcommand> ConvertSubcommands();  // convert, point
 std::vector<Subcommand> SpatialSubcommands();  // spatial-estimate, spatial-apply
 std::vector<Subcommand> PlaneSubcommands();    // plane-estimate, plane-apply
+std::vector<Subcommand> GridExportSubcommands();  // grid-export
 
 // The whole program: returns the exit status.
 int Main(int argc, char** argv);

@@ -192,7 +192,7 @@ bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
 
 std::vector<Subcommand> AllSubcommands() {
   std::vector<Subcommand> all;
-  for (auto list : {ConvertSubcommands(), SpatialSubcommands(), PlaneSubcommands()})
+  for (auto list : {ConvertSubcommands(), SpatialSubcommands(), PlaneSubcommands(), GridExportSubcommands()})
     for (auto& s : list) all.push_back(std::move(s));
   return all;
 }

@@ -16,6 +16,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,58 +27,98 @@ namespace {
 // ---------------------------------------------------------------------------
 // The temporary files that exist, for the signal handler.
 //
-// A fixed table in static storage: the handler may only make
-// async-signal-safe calls, so it reads paths kept here (no allocation) and
-// claims each entry with an atomic exchange (no lock the interrupted thread
-// could hold). An entry is Free, Filling (taken by a thread that is creating
-// its file), Live (the file exists under `path`) or Removing (the handler
-// has it).
+// The handler may only make async-signal-safe calls, so it reads paths kept
+// here (no allocation) and claims each entry with an atomic exchange (no
+// lock the interrupted thread could hold). An entry is Free, Filling (taken
+// by a thread that is creating its file), Live (the file exists under
+// `path`) or Removing (the handler has it). Entries come in blocks, made
+// when the ones before are all taken (an export writes thousands of files
+// before the first takes its name) and never freed, so the handler walks
+// them without a lock; an entry's path buffer changes only while its thread
+// holds it Filling.
 
-constexpr int kEntries = 16;
-constexpr std::size_t kEntryPath = PATH_MAX;
+constexpr int kBlockEntries = 64;
+constexpr int kMaxBlocks = 1024;  // 65 536 temporary files at once
 enum EntryState : int { kFree, kFilling, kLive, kRemoving };
 
 struct Entry {
   std::atomic<int> state{kFree};
-  char path[kEntryPath];
+  char* path = nullptr;
+  std::size_t room = 0;
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+static_assert(std::atomic<Entry*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-Entry g_entries[kEntries];
+std::atomic<Entry*> g_blocks[kMaxBlocks];
+std::mutex g_newBlock;
+
+Entry& EntryAt(int i) { return g_blocks[i / kBlockEntries].load(std::memory_order_acquire)[i % kBlockEntries]; }
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Takes a free entry for a file about to be created: -1 when none is free
 // (the file is then made all the same, only not removed on a signal).
 int TakeEntry() {
-  for (int i = 0; i < kEntries; ++i) {
-    int expected = kFree;
-    if (g_entries[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire)) return i;
+  for (int b = 0; b < kMaxBlocks; ++b) {
+    Entry* block = g_blocks[b].load(std::memory_order_acquire);
+    if (block == nullptr) {
+      const std::lock_guard<std::mutex> lock(g_newBlock);
+      block = g_blocks[b].load(std::memory_order_acquire);
+      if (block == nullptr) {
+        block = new (std::nothrow) Entry[kBlockEntries];
+        if (block == nullptr) return -1;
+        g_blocks[b].store(block, std::memory_order_release);
+      }
+    }
+    for (int i = 0; i < kBlockEntries; ++i) {
+      int expected = kFree;
+      if (block[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acquire))
+        return b * kBlockEntries + i;
+    }
   }
   return -1;
 }
 
+// Keeps `name` in a taken (Filling) entry: false when there is no room for it.
+bool SetEntryPath(int i, const std::string& name) {
+  Entry& entry = EntryAt(i);
+  if (entry.room < name.size() + 1) {
+    delete[] entry.path;
+    entry.path = new (std::nothrow) char[name.size() + 1];
+    entry.room = entry.path != nullptr ? name.size() + 1 : 0;
+    if (entry.path == nullptr) return false;
+  }
+  std::memcpy(entry.path, name.c_str(), name.size() + 1);
+  return true;
+}
+
 void FreeEntry(int i) {
-  int expected = g_entries[i].state.load(std::memory_order_relaxed);
+  std::atomic<int>& state = EntryAt(i).state;
+  int expected = state.load(std::memory_order_relaxed);
   while (expected == kLive || expected == kFilling) {
-    if (g_entries[i].state.compare_exchange_weak(expected, kFree, std::memory_order_acq_rel)) return;
+    if (state.compare_exchange_weak(expected, kFree, std::memory_order_acq_rel)) return;
   }
   // Removing: a signal handler on another thread is ending the program.
   while (expected == kRemoving) {
     pause();
-    expected = g_entries[i].state.load(std::memory_order_acquire);
+    expected = state.load(std::memory_order_acquire);
   }
 }
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
-  for (Entry& entry : g_entries) {
-    int state = entry.state.load(std::memory_order_acquire);
-    // An entry being filled belongs to a thread that holds these signals
-    // blocked while it creates its file, so not to this one: its file is
-    // listed in a moment.
-    while (state == kFilling) state = entry.state.load(std::memory_order_acquire);
-    if (state == kLive && entry.state.compare_exchange_strong(state, kRemoving, std::memory_order_acq_rel))
-      ::unlink(entry.path);
+  for (const std::atomic<Entry*>& blockPointer : g_blocks) {
+    Entry* block = blockPointer.load(std::memory_order_acquire);
+    if (block == nullptr) break;
+    for (int i = 0; i < kBlockEntries; ++i) {
+      Entry& entry = block[i];
+      int state = entry.state.load(std::memory_order_acquire);
+      // An entry being filled belongs to a thread that holds these signals
+      // blocked while it creates its file, so not to this one: its file is
+      // listed in a moment.
+      while (state == kFilling) state = entry.state.load(std::memory_order_acquire);
+      if (state == kLive && entry.state.compare_exchange_strong(state, kRemoving, std::memory_order_acq_rel))
+        ::unlink(entry.path);
+    }
   }
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
@@ -183,6 +225,30 @@ int CreateNewFile(const std::string& path) {
 
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int CreateFolders(const std::string& path, std::vector<std::string>& made) {
+  if (path.empty()) return ENOENT;
+  // Each prefix that ends before a separator, then the whole path.
+  std::size_t end = path.find_first_not_of('/');
+  while (end != std::string::npos) {
+    end = path.find('/', end);
+    const std::string folder = path.substr(0, end);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    } else if (::mkdir(folder.c_str(), 0777) == 0) {
+      made.push_back(folder);
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+    if (end != std::string::npos) end = path.find_first_not_of('/', end);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+int RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
+
 int AddOwnerWrite(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno;
@@ -213,8 +279,7 @@ TemporaryFile::TemporaryFile(const std::string& path) : target_(WriteTarget(path
   slot_ = TakeEntry();
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     std::string name = folder + ".prisk3k-" + RandomSuffix();
-    const bool listed = slot_ >= 0 && name.size() < kEntryPath;
-    if (listed) std::memcpy(g_entries[slot_].path, name.c_str(), name.size() + 1);
+    const bool listed = slot_ >= 0 && SetEntryPath(slot_, name);
     fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       temp_ = std::move(name);
@@ -232,7 +297,7 @@ TemporaryFile::TemporaryFile(const std::string& path) : target_(WriteTarget(path
     slot_ = -1;
     return;
   }
-  if (slot_ >= 0) g_entries[slot_].state.store(kLive, std::memory_order_release);
+  if (slot_ >= 0) EntryAt(slot_).state.store(kLive, std::memory_order_release);
 
   struct stat made {};
   if (::fstat(fd_, &made) == 0) {

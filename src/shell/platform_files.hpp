@@ -3,7 +3,8 @@
 // the program checks, writes and replaces files only through what is
 // declared here (and the C++ library), so that platform_files.cpp is the one
 // file to write again for another system. This one is for POSIX systems:
-// open, stat, readlink, fsync, sync_file_range, fchmod, rename, sigaction.
+// open, stat, readlink, fsync, sync_file_range, fchmod, rename, mkdir, rmdir,
+// sigaction.
 //
 // Paths are given as the system takes them (UTF-8 bytes). A failure is an
 // error number of <cerrno>; ErrorText says it in words.
@@ -11,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace prisk {
 
@@ -45,6 +47,14 @@ int RemoveFile(const std::string& path);
 // Adds the owner's write permission to a plain file, which clears the
 // protection of a read-only file: 0 or the error.
 int AddOwnerWrite(const std::string& path);
+// Makes the folder `path` and every missing folder above it (like mkdir -p),
+// with the permissions the system gives a new folder: 0 when `path` is a
+// folder at the end, else the error (ENOTDIR when something on the way, or
+// `path` itself, exists and is not a folder). The folders it made are
+// appended to `made`, outermost first, so that a failed run can remove them.
+int CreateFolders(const std::string& path, std::vector<std::string>& made);
+// Removes an empty folder: 0 or the error.
+int RemoveFolder(const std::string& path);
 
 // A file written under a hidden temporary name beside the file it is meant
 // for, which takes that file's place in one step on Commit(): until then the

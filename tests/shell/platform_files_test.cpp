@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,25 @@ TEST_F(PlatformFiles, WriteTargetFollowsLinksToTheirEnd) {
     // Compared as the file system reads them ("dati/./x" is "dati/x").
     EXPECT_EQ(fs::path(target).lexically_normal(), fs::path(c.target).lexically_normal()) << c.path;
   }
+}
+
+// A folder and the missing ones above it; the ones made are listed, outermost
+// first, so that a failed run removes only those.
+TEST_F(PlatformFiles, CreateFoldersMakesWhatIsMissingAndListsIt) {
+  fs::create_directory(dir_ / "c'era");
+  std::vector<std::string> made;
+  EXPECT_EQ(CreateFolders(P("c'era/a/b/"), made), 0);
+  EXPECT_EQ(made, (std::vector<std::string>{P("c'era/a"), P("c'era/a/b")}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "c'era" / "a" / "b"));
+  made.clear();
+  EXPECT_EQ(CreateFolders(P("c'era/a//b"), made), 0);
+  EXPECT_TRUE(made.empty());
+  std::ofstream(P("file")) << "x";
+  EXPECT_EQ(CreateFolders(P("file"), made), ENOTDIR);
+  EXPECT_EQ(CreateFolders(P("file/sub"), made), ENOTDIR);
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(RemoveFolder(P("c'era/a")), ENOTEMPTY);
+  EXPECT_EQ(RemoveFolder(P("c'era/a/b")), 0);
 }
 
 TEST_F(PlatformFiles, TemporaryFileTakesThePlaceOfTheTargetOnlyOnCommit) {
@@ -156,6 +176,40 @@ INSTANTIATE_TEST_SUITE_P(Signals, CleanupOnSignal, ::testing::Values(SIGINT, SIG
                                               : info.param == SIGTERM ? "SIGTERM"
                                                                       : "SIGHUP");
                          });
+
+// An export holds many files under temporary names until the last
+// one is finished: every one of them goes on a signal, not only the first
+// few the cleanup list had room for at start.
+TEST_F(CleanupOnSignal, HundredsOfTemporaryFilesAllGo) {
+  constexpr int kFiles = 1000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallTemporaryFileCleanup();
+    std::vector<TemporaryFile> files;
+    files.reserve(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      files.emplace_back(P("griglia" + std::to_string(i) + ".gsb"));
+      // Finished (closed) as the export finishes them, so no descriptor limit applies.
+      if (!files.back().ok() || !files.back().Finish()) _exit(3);
+    }
+    for (;;) pause();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (TemporarySizes().size() < kFiles) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the child never made its files";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(Names().empty()) << Names().size() << " names left";
+}
 
 // A signal the program was started to ignore (nohup) stays ignored.
 TEST(CleanupSignals, ASignalIgnoredAtStartStaysIgnored) {

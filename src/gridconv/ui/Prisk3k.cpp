@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "gridconv/batch.hpp"
+#include "gridconv/grid_export.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/ui/coordinate_entry.hpp"
 #include "gridconv/ui/zone_panel.hpp"
@@ -85,8 +86,15 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   top->addLayout(left, 1);
-  top->addWidget(zonePanel_);
+  auto* right = new QVBoxLayout;
+  right->addWidget(zonePanel_);
+  exportGrids_ = new QPushButton(QString::fromUtf8("Esporta griglie\xE2\x80\xA6"), this);
+  exportGrids_->setObjectName(QStringLiteral("CommandEsporta"));
+  exportGrids_->setEnabled(false);
+  right->addWidget(exportGrids_, 0, Qt::AlignRight);
+  top->addLayout(right);
   bodyLayout()->insertLayout(0, top);
+  connect(exportGrids_, &QPushButton::clicked, this, &Prisk3k::ExportGridsForProj);
 
   BuildSystemFrames();
   auto* systems = new QHBoxLayout;
@@ -464,6 +472,7 @@ void Prisk3k::ClearInputBoxes() {
 
 void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   zonePanel_->ClearZone();
+  exportGrids_->setEnabled(false);
   // A failed load leaves no grid: no conversion between different systems
   // until a good file is loaded.
   grids_ = GridMosaic();
@@ -475,14 +484,31 @@ void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   grids_ = GridMosaic::Single(std::move(grid), path);
   zonePanel_->ShowZone(
       DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
+  exportGrids_->setEnabled(true);
 }
 
 void Prisk3k::OnGridFolderPicked(const QString& directory) {
   zonePanel_->ClearZone();
+  exportGrids_->setEnabled(false);
   grids_ = LoadGridMosaic({directory.toStdString()}, sink());
   if (!grids_.loaded()) return;
   zonePanel_->ShowZone(
       DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
+  exportGrids_->setEnabled(true);
+}
+
+void Prisk3k::ExportGridsForProj() {
+  // The portions in use, in the order the conversion chooses among them.
+  std::vector<PortionToExport> portions;
+  for (const MosaicPortion& p : grids_.portions()) portions.push_back({p.path, p.grid});
+  if (portions.empty()) {
+    ExportGrids(portions, std::string(), sink());  // the warning of no grid, nothing asked
+    return;
+  }
+  const std::string folder =
+      askFolder(QStringLiteral("Cartella delle griglie per PROJ"), exportGrids_->objectName());
+  if (folder.empty()) return;
+  ExportGrids(portions, folder, sink());
 }
 
 // ---------------------------------------------------------------------------

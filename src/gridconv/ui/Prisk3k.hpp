@@ -22,6 +22,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace prisk {
@@ -71,6 +72,9 @@ class Prisk3k : public ToolWindow {
   void OnModeChosen(bool keyboard);
   void OnGridFilePicked(const QString& directory, const QString& name);
   void OnGridFolderPicked(const QString& directory);
+  // "Esporta griglie…": the grids in use, for PROJ, into a folder chosen in
+  // a folder dialog (grid_export.hpp).
+  void ExportGridsForProj();
 
   // Shows the family's projection list of a side (only when the kind is
   // plane) and resets it to its first item.
@@ -129,6 +133,7 @@ class Prisk3k : public ToolWindow {
   QLineEdit* zoneBox_ = nullptr;
 
   ZonePanel* zonePanel_ = nullptr;
+  QPushButton* exportGrids_ = nullptr;  // "Esporta griglie…", enabled while a grid is usable
 };
 
 }  // namespace prisk

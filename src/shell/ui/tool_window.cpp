@@ -157,6 +157,12 @@ QStringList FileNamePatterns(const QString& filter) {
 
 void PrepareFileDialog(QFileDialog& dialog, const FileDialogRequest& request) {
   dialog.setWindowTitle(request.title);
+  if (request.folder) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    return;
+  }
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(request.filters);
@@ -417,6 +423,16 @@ std::string ToolWindow::askPath(const FileSlot& slot) {
   FileDialogRequest request = FileDialogFor(slot.role, kind_);
   request.title = slot.button->text();
   request.buttonName = slot.button->objectName();
+  const QString chosen =
+      g_dialogProvider ? g_dialogProvider(this, request) : RunQtFileDialog(this, request);
+  return chosen.toStdString();
+}
+
+std::string ToolWindow::askFolder(const QString& title, const QString& buttonName) {
+  FileDialogRequest request;
+  request.folder = true;
+  request.title = title;
+  request.buttonName = buttonName;
   const QString chosen =
       g_dialogProvider ? g_dialogProvider(this, request) : RunQtFileDialog(this, request);
   return chosen.toStdString();

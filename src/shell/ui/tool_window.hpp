@@ -150,6 +150,7 @@ struct FileDialogRequest {
   FileKind kind = FileKind::Excel;
   FileRole role = FileRole::InputData;
   QString buttonName;     // objectName of the button that asked
+  bool folder = false;    // a folder is chosen (an existing one, or one made in the dialog)
 };
 using FileDialogProvider = std::function<QString(QWidget* parent, const FileDialogRequest&)>;
 
@@ -291,6 +292,9 @@ class ToolWindow : public QWidget {
 
   // The dialog for a slot, through the provider; empty when cancelled.
   std::string askPath(const FileSlot& slot);
+  // A folder dialog titled `title` for the button `buttonName`, through the
+  // provider: the chosen folder (UTF-8), empty when cancelled.
+  std::string askFolder(const QString& title, const QString& buttonName);
 
   void showPath(FileSlot& slot);
 
