@@ -11,9 +11,12 @@
 
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk::cli {
 namespace {
+
+using testing::ReadAll;
 
 namespace fs = std::filesystem;
 const std::string kGridData = std::string(PRISK_SOURCE_DIR) + "/tests/gridconv/data";
@@ -34,13 +37,6 @@ CliRun Cli(std::vector<std::string> args) {
   r.out = out.str();
   r.err = err.str();
   return r;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class CliConvertTest : public ::testing::Test {

@@ -13,19 +13,15 @@
 
 #include "datafiles/plain_text_reader.hpp"
 #include "gridconv/batch.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk {
 namespace {
 
+using testing::ReadAll;
+
 namespace fs = std::filesystem;
 const std::string kData = PRISK_TEST_DATA_DIR;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class BatchReadingTest : public ::testing::Test {
  protected:

@@ -20,34 +20,15 @@
 #include "datafiles/workbook.hpp"
 #include "gridconv/results_writer.hpp"
 #include "shell/paths.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk {
 namespace {
 
+using testing::ReadAll;
+
 namespace fs = std::filesystem;
 const std::string kData = PRISK_TEST_DATA_DIR;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 class BatchTest : public ::testing::Test {
  protected:
@@ -77,8 +58,8 @@ class BatchTest : public ::testing::Test {
     const std::string path = kData + "/" + golden;
     const std::string text = ReadAll(written);
     if (std::getenv("PRISK_REFRESH_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << text;
-    const auto got = Lines(text);
-    const auto want = Lines(ReadAll(path));
+    const auto got = testing::CrLfLines(text);
+    const auto want = testing::CrLfLines(ReadAll(path));
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -113,7 +94,7 @@ TEST_F(BatchTest, PlainTextResultsWithHeightsAndZoneColumn) {
                                       "PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA:  2",
                                       "ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE"}));
 
-  const auto lines = Lines(ReadAll(out));
+  const auto lines = testing::CrLfLines(ReadAll(out));
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[0],
             "/Epoca Griglie Plan.: ROMA40-ED50:EPOCA RO-ED TEST; ROMA40-ETRF89:EPOCA RO-E89 TEST; "
@@ -147,7 +128,7 @@ TEST_F(BatchTest, PlainTextResultsWithoutHeightsSameUnderAnItalianLocale) {
   ASSERT_TRUE(summary.completed);
   // Without heights the height field is not required: P4 is read.
   EXPECT_EQ(summary.points, 7);
-  const auto lines = Lines(ReadAll(out));
+  const auto lines = testing::CrLfLines(ReadAll(out));
   EXPECT_EQ(lines[1], "/Coordinate Input: ETRF89; gradi sessagesimali");
   EXPECT_EQ(lines[2], "/Coordinate Output: ROMA40; gradi sessagesimali");
   EXPECT_EQ(lines[3], "/");
@@ -195,7 +176,7 @@ TEST_F(BatchTest, LongFileWithEveryKindOfLineEnd) {
   EXPECT_EQ(summary.points, n);
   EXPECT_EQ(summary.outOfGrid, 0);
   ASSERT_EQ(sink.messages.size(), 1u);  // the summary only
-  const auto lines = Lines(ReadAll(Out("r.txt")));
+  const auto lines = testing::CrLfLines(ReadAll(Out("r.txt")));
   ASSERT_EQ(lines.size(), 6u + n);
   for (int i : {1, 4095, 4096, 17777, n}) {
     const std::string& line = lines[5 + static_cast<std::size_t>(i)];

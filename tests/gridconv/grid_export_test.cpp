@@ -25,9 +25,12 @@
 #include "gridconv/interpolation.hpp"
 #include "gridconv/selection.hpp"
 #include "shell/messages.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk {
 namespace {
+
+using testing::ReadAll;
 
 namespace fs = std::filesystem;
 using testing::RecordsOf;
@@ -38,25 +41,6 @@ const std::string kFixtureGrids = std::string(PRISK_TEST_DATA_DIR) + "/";
 
 constexpr double kMetresPerDegree = 6378137.0 * 3.14159265358979323846 / 180;
 constexpr double kTolerance = 1e-4;  // metres, on the ground and in height
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
 
 std::vector<std::string> Split(const std::string& line, char separator) {
   std::vector<std::string> fields;
@@ -82,7 +66,7 @@ int SystemIndexOf(const std::string& name) {
 
 std::vector<Pipeline> ReadPipelines(const std::string& folder) {
   std::vector<Pipeline> pipelines;
-  for (const std::string& line : Lines(ReadAll(folder + "/pipelines.txt"))) {
+  for (const std::string& line : testing::CrLfLines(ReadAll(folder + "/pipelines.txt"))) {
     const std::vector<std::string> f = Split(line, '\t');
     if (f.size() != 3) {
       ADD_FAILURE() << "pipelines.txt line: " << line;
@@ -260,7 +244,7 @@ TEST_F(GridExportTest, WritesTheListedFilesAndTheSystemsOfEveryZone) {
       if (zone.value != 0) expected.push_back(system.text + "\t" + std::to_string(zone.value));
   }
   std::vector<std::string> listed;
-  for (const std::string& line : Lines(ReadAll((dir_ / "a" / "b" / "crs.txt").string()))) {
+  for (const std::string& line : testing::CrLfLines(ReadAll((dir_ / "a" / "b" / "crs.txt").string()))) {
     const std::vector<std::string> f = Split(line, '\t');
     ASSERT_EQ(f.size(), 3u) << line;
     EXPECT_TRUE(f[2].rfind("EPSG:", 0) == 0 || f[2].rfind("+proj=", 0) == 0) << line;

@@ -25,9 +25,12 @@
 #include "gridconv/batch.hpp"
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/results_writer.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk {
 namespace {
+
+using testing::ReadAll;
 
 namespace fs = std::filesystem;
 
@@ -107,13 +110,6 @@ std::string PortionText(const PortionSpec& p) {
   line(std::to_string(p.globalGeoid));
   line("-11.99");
   return out.str();
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Packed gg.ppssdddd of decimal degrees.

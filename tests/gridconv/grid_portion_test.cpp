@@ -13,18 +13,14 @@
 #include "datafiles/plain_text_reader.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/projection.hpp"
+#include "../common/file_bytes.hpp"
 
 namespace prisk {
 namespace {
 
-const std::string kData = PRISK_TEST_DATA_DIR;
+using testing::ReadAll;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const std::string kData = PRISK_TEST_DATA_DIR;
 
 // Writes `text` as a grid file in a fresh folder and returns its path.
 std::string WriteGrid(const std::string& name, const std::string& text) {
