@@ -68,8 +68,10 @@ QLineEdit* MakeOutputBox(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-QString Prisk3k::ShippedGridFolder() {
-  const std::string data = FindDataFolder(QCoreApplication::applicationDirPath().toStdString());
+QString Prisk3k::ShippedGridFolder() { return ShippedGridFolder(QCoreApplication::applicationDirPath()); }
+
+QString Prisk3k::ShippedGridFolder(const QString& programFolder) {
+  const std::string data = FindDataFolder(programFolder.toStdString());
   const QDir grids(QString::fromStdString(data) + QStringLiteral("/grids"));
   if (!data.empty() && grids.exists()) return grids.absolutePath();
   // An installation without its data: the user's own files, without a word.

@@ -39,8 +39,10 @@ class Prisk3k : public ToolWindow {
 
   // The folder the grid browser opens on: the shipped sample grids (grids/
   // of FindDataFolder: share/prisk3k when installed, the source tree's data
-  // when run from the build folder), else the user's home folder.
+  // when run from the build folder), else the user's home folder. For the
+  // running program, or for one running from `programFolder`.
   static QString ShippedGridFolder();
+  static QString ShippedGridFolder(const QString& programFolder);
 
   // Opens the grid portion file at `path` as a pick in the file list would
   // (prisk3k FILE, a double click on a grid file): the browser goes to its
