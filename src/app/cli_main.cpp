@@ -13,9 +13,11 @@ namespace prisk::cli {
 namespace {
 
 void PrintHelp(std::ostream& out, const std::vector<Subcommand>& subcommands) {
+  // The usage lines as GNU programs write them ("or:"), which help2man reads
+  // into the synopsis of the manual page.
   out << "Usage: prisk3k-cli SUBCOMMAND [OPTIONS] ARGUMENTS...\n"
-         "       prisk3k-cli SUBCOMMAND --help\n"
-         "       prisk3k-cli --help | --version\n"
+         "  or:  prisk3k-cli SUBCOMMAND --help\n"
+         "  or:  prisk3k-cli --help | --version\n"
          "\n"
          "Subcommands:\n";
   std::size_t width = 0;

@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: prisk3k [FILE]\n"
-    "       prisk3k --screenshot PNG [FILE]\n"
-    "       prisk3k --help | --version\n"
+    "  or:  prisk3k --screenshot PNG [FILE]\n"
+    "  or:  prisk3k --help | --version\n"
     "\n"
     "Starts the desktop program of Prisk3k on its main window: conversion of\n"
     "coordinates between ROMA40, ED50, ETRF89 and ETRF2000 through grid portion\n"
