@@ -2,14 +2,16 @@
 # help2man), so that the page says what the program says.
 #
 #   cmake -DHELP2MAN=... -DPROGRAM=... -DNAME_TEXT=... -DINCLUDE=... \
-#         -DOUTPUT=.../prisk3k-cli.1.gz [-DSUBCOMMANDS=ON] -P ManPage.cmake
+#         -DOUTPUT=.../prisk3k-cli.1 [-DSUBCOMMANDS=ON] -P ManPage.cmake
 #
 # Beside what help2man reads from the help, the page gets:
 #  - with SUBCOMMANDS, a section SUBCOMMANDS with the help of each subcommand
 #    listed under "Subcommands:" (PROGRAM NAME --help), as printed;
 #  - the hand-written sections of INCLUDE (help2man's include format);
 #  - a section EXIT STATUS from the help's "Exit status: 0 ..., 1 ..." line.
-# The page is compressed as Debian wants it (gzip -9n: no name, no time).
+# The folder of the installed data is written @PRISK_DATA_DIR@ in INCLUDE and
+# left so in OUTPUT: the installation puts the folder of its own prefix in
+# its place (packaging/CMakeLists.txt).
 
 foreach(_var HELP2MAN PROGRAM NAME_TEXT INCLUDE OUTPUT)
   if(NOT DEFINED ${_var})
@@ -91,18 +93,14 @@ else()
   message(FATAL_ERROR "ManPage.cmake: no \"Exit status:\" line in ${PROGRAM} --help")
 endif()
 
-get_filename_component(_page "${OUTPUT}" NAME_WLE)
+get_filename_component(_page "${OUTPUT}" NAME)
 set(_work "${OUTPUT}.work")
 file(MAKE_DIRECTORY "${_work}")
 file(WRITE "${_work}/${_page}.h2m" "${include_text}")
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 --name=${NAME_TEXT}
-          --include=${_work}/${_page}.h2m --output=${_work}/${_page} ${PROGRAM}
+          --include=${_work}/${_page}.h2m --output=${OUTPUT} ${PROGRAM}
   RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "ManPage.cmake: help2man failed on ${PROGRAM}")
-endif()
-execute_process(COMMAND gzip -9n -c ${_work}/${_page} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE _rc)
-if(NOT _rc EQUAL 0)
-  message(FATAL_ERROR "ManPage.cmake: gzip failed")
 endif()

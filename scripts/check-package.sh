@@ -84,8 +84,14 @@ for page in "$share"/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done
+for page in prisk3k prisk3k-cli; do
+  # The package's own data folder in FILES and EXAMPLES.
+  zgrep -q '^\.I /usr/share/prisk3k/grids$' "$share/man/man1/$page.1.gz" ||
+    fail "$page(1) does not name /usr/share/prisk3k/grids"
+  ! zgrep -q '@PRISK_DATA_DIR@' "$share/man/man1/$page.1.gz" || fail "$page(1) kept @PRISK_DATA_DIR@"
+done
 for sub in $("$bin/prisk3k-cli" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p'); do
-  zcat "$share/man/man1/prisk3k-cli.1.gz" | grep -q "^\.SS $sub\$" || fail "prisk3k-cli(1) has no section for $sub"
+  zgrep -q "^\.SS $sub\$" "$share/man/man1/prisk3k-cli.1.gz" || fail "prisk3k-cli(1) has no section for $sub"
 done
 
 echo "== desktop entry, MIME type, icon"
