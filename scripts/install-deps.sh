@@ -12,6 +12,13 @@ packages=(
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer run-times
   clang libclang-rt-14-dev
   proj-bin  # cct, cs2cs, projinfo: the tests check the grid export with PROJ itself
+  # scripts/package.sh and scripts/check-package.sh: help2man makes the manual
+  # pages from the programs' help; CPack finds the package's dependencies
+  # with dpkg-shlibdeps (dpkg-dev), which looks at the programs with file;
+  # the checks of the package, its desktop entry, MIME type and icon; the
+  # completion and the manual pages as an installed package uses them
+  help2man dpkg-dev file lintian desktop-file-utils shared-mime-info libxml2-utils
+  bash-completion man-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; then builds
+# Installs what is missing, builds, and runs the whole test suite; checks the
+# Debian package made from that build (scripts/check-package.sh); then builds
 # the computing core, its GoogleTest programs, the command line's tests and
 # the replays of the fuzz corpora once more with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-san/) and runs them. Any sanitizer report
@@ -18,6 +19,10 @@ jobs=$(nproc)
   LC_ALL=it_IT.UTF-8 LANG=it_IT.UTF-8 QT_QPA_PLATFORM=offscreen \
     ctest --output-on-failure -j "$jobs" -R '^test_'
 )
+
+# The Debian package of that build: made, listed, checked by lintian, and its
+# programs run from the extracted package.
+scripts/check-package.sh
 
 # The checked build: no windows and no benchmarks (the window tests run under
 # the sanitizers with a full PRISK_SANITIZE build, see docs/DEVELOPING.md).

@@ -114,6 +114,36 @@ bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
 // Every subcommand of the program, in the order of prisk3k-cli --help.
 std::vector<Subcommand> AllSubcommands();
 
+// An option as a help text shows it: "--name" followed, after one blank or
+// "=", by a value placeholder in capitals ("--grid PATH", "[--from-zone Z]")
+// or by the values it takes, separated by "|" ("--from-coords geo|plane",
+// "--kind ascii | excel"). Two blanks or more end the option: what follows is
+// its description ("--heights   convert heights too"). An option named more
+// than once in the text takes what each mention says.
+struct HelpOption {
+  std::string name;                  // without the leading "--"
+  bool takesValue = false;           // a placeholder or values were shown
+  std::string placeholder;           // "PATH", "SYSTEM", ... (empty when none was shown)
+  std::vector<std::string> choices;  // the values shown, in order
+};
+// The options of a help text, in the order of their first mention.
+std::vector<HelpOption> OptionsInHelp(std::string_view text);
+
+// The shell's completion (prisk3k-cli --complete WORD...). `words` are the
+// words typed after the program name, the last one the word being completed
+// (empty at the start of a new word). The candidates come from the help
+// texts, a subcommand's usage with the frame's help (`frameHelp`) for the
+// options every subcommand takes, so they offer what the help tells: the
+// subcommands, the options, the values an option lists, the systems for
+// SYSTEM and the ellipsoids for ELLIPSOID. Candidates start with the word
+// being completed; the line kCompleteFiles (kCompleteFolders) asks the shell
+// for the file (folder) names.
+inline constexpr const char* kCompleteFiles = ":files";
+inline constexpr const char* kCompleteFolders = ":folders";
+std::vector<std::string> CompletionCandidates(const std::vector<std::string>& words,
+                                              const std::vector<Subcommand>& subcommands,
+                                              std::string_view frameHelp);
+
 // The whole command line over a given subcommand table: args without the
 // program name; help and version go to out, messages and usage errors to err.
 // Returns the exit status. Main is RunProgram(argv, AllSubcommands(), cout, cerr).

@@ -1,23 +1,23 @@
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
 #include "shell/platform_files.hpp"
-
-#ifndef PRISK_VERSION
-#define PRISK_VERSION "unknown"
-#endif
+#include "shell/version.hpp"
 
 namespace prisk::cli {
 namespace {
 
 void PrintHelp(std::ostream& out, const std::vector<Subcommand>& subcommands) {
+  // The usage lines as GNU programs write them ("or:"), which help2man reads
+  // into the synopsis of the manual page.
   out << "Usage: prisk3k-cli SUBCOMMAND [OPTIONS] ARGUMENTS...\n"
-         "       prisk3k-cli SUBCOMMAND --help\n"
-         "       prisk3k-cli --help | --version\n"
+         "  or:  prisk3k-cli SUBCOMMAND --help\n"
+         "  or:  prisk3k-cli --help | --version\n"
          "\n"
          "Subcommands:\n";
   std::size_t width = 0;
@@ -58,8 +58,17 @@ int RunProgram(std::vector<std::string> args, const std::vector<Subcommand>& sub
     PrintHelp(out, subcommands);
     return kExitOk;
   }
+  if (first == "--complete") {
+    // For the shell's completion (bash-completion/prisk3k-cli), not listed
+    // in the help: the candidates for the last of the words that follow.
+    std::ostringstream help;
+    PrintHelp(help, subcommands);
+    args.erase(args.begin());
+    for (const std::string& c : CompletionCandidates(args, subcommands, help.str())) out << c << '\n';
+    return kExitOk;
+  }
   if (first == "--version") {
-    out << "prisk3k-cli " PRISK_VERSION "\n";
+    out << "prisk3k-cli " << kProgramVersion << '\n';
     return kExitOk;
   }
   const Subcommand* chosen = nullptr;

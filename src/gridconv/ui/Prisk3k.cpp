@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/ui/coordinate_entry.hpp"
 #include "gridconv/ui/zone_panel.hpp"
+#include "shell/data_folder.hpp"
 
 namespace prisk {
 
@@ -66,10 +68,14 @@ QLineEdit* MakeOutputBox(const QString& name, QWidget* parent) {
 
 }  // namespace
 
-QString Prisk3k::ShippedGridFolder() {
-  const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/prisk3k/grids");
-  if (QDir(installed).exists()) return QDir(installed).absolutePath();
-  return QStringLiteral(PRISK_DATA_DIR "/grids");
+QString Prisk3k::ShippedGridFolder() { return ShippedGridFolder(QCoreApplication::applicationDirPath()); }
+
+QString Prisk3k::ShippedGridFolder(const QString& programFolder) {
+  const std::string data = FindDataFolder(programFolder.toStdString());
+  const QDir grids(QString::fromStdString(data) + QStringLiteral("/grids"));
+  if (!data.empty() && grids.exists()) return grids.absolutePath();
+  // An installation without its data: the user's own files, without a word.
+  return QDir::homePath();
 }
 
 Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
@@ -485,6 +491,14 @@ void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   zonePanel_->ShowZone(
       DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
   exportGrids_->setEnabled(true);
+}
+
+void Prisk3k::OpenGridFile(const QString& path) {
+  const QFileInfo file(path);
+  const QString directory = file.absolutePath();
+  zonePanel_->BrowseTo(directory);
+  if (zonePanel_->PickFile(file.fileName())) return;
+  OnGridFilePicked(directory, file.fileName());
 }
 
 void Prisk3k::OnGridFolderPicked(const QString& directory) {

@@ -37,10 +37,18 @@ class Prisk3k : public ToolWindow {
   explicit Prisk3k(QWidget* parent = nullptr);
   ~Prisk3k() override;
 
-  // The folder the grid browser opens on: the shipped sample grids (beside
-  // the program in ../share/prisk3k/grids when installed, else the source
-  // tree's data/grids).
+  // The folder the grid browser opens on: the shipped sample grids (grids/
+  // of FindDataFolder: share/prisk3k when installed, the source tree's data
+  // when run from the build folder), else the user's home folder. For the
+  // running program, or for one running from `programFolder`.
   static QString ShippedGridFolder();
+  static QString ShippedGridFolder(const QString& programFolder);
+
+  // Opens the grid portion file at `path` as a pick in the file list would
+  // (prisk3k FILE, a double click on a grid file): the browser goes to its
+  // folder and picks it. A file the list does not show (not *.GK?, missing)
+  // goes to the loader all the same, whose message says what is wrong.
+  void OpenGridFile(const QString& path);
 
   const ConversionSelection& selection() const { return selection_; }
   // The grids loaded: one picked file, or every file of the folder.

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ui/pictures.hpp"
+#include "shell/version.hpp"
 #include "shell/ui/window_style.hpp"
 
 namespace prisk {
@@ -65,7 +66,7 @@ Infofrm::Infofrm(QWidget* parent) : QWidget(parent, DialogLikeWindowFlags()) {
   title->setObjectName(QStringLiteral("LabelTitle"));
   titleRow->addWidget(title);
   auto* versionColumn = new QVBoxLayout;
-  QLabel* version = MakeLabel(QStringLiteral("versione  1.1"), ArialFont(9.75, true), kHeadingBlue, this);
+  QLabel* version = MakeLabel(QStringLiteral("versione  ") + QLatin1String(kProgramVersion), ArialFont(9.75, true), kHeadingBlue, this);
   version->setObjectName(QStringLiteral("LabelVersion"));
   QLabel* date = MakeLabel(QStringLiteral("luglio 2009"), ArialFont(9.75, true), kHeadingBlue, this);
   date->setObjectName(QStringLiteral("LabelDate"));

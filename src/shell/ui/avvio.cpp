@@ -14,6 +14,7 @@
 #include "shell/ui/pictures.hpp"
 #include "shell/ui/tool_window.hpp"
 #include "shell/ui/window_style.hpp"
+#include "shell/version.hpp"
 
 namespace prisk {
 
@@ -102,7 +103,7 @@ avvio::avvio(ToolWindowFactories factories, QWidget* parent)
 
   Place(MakeLabel(QStringLiteral("Prisk3k"), ArialFont(27.75, true), kHeadingBlue), background,
         220, "LabelTitle");
-  Place(MakeLabel(QStringLiteral("ver. 1.0"), ArialFont(9.75, true), 0x000000), background, 275,
+  Place(MakeLabel(QStringLiteral("ver. ") + QLatin1String(kProgramVersionShort), ArialFont(9.75, true), 0x000000), background, 275,
         "LabelVersion");
   Place(MakeLabel(QStringLiteral("gennaio  2009"), ArialFont(9.75, true), 0x000000), background,
         295, "LabelDate");

@@ -25,6 +25,7 @@
 #include "shell/ui/example_window.hpp"
 #include "shell/ui/pictures.hpp"
 #include "shell/ui/window_style.hpp"
+#include "shell/version.hpp"
 
 namespace prisk {
 
@@ -313,7 +314,9 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   buttons_->addStretch(1);
 
   auto* bottom = new QHBoxLayout;
-  auto* credit = new QLabel(QStringLiteral("Prisk3k - ver. 1.0 - programma di libero uso"), this);
+  auto* credit = new QLabel(QStringLiteral("Prisk3k - ver. %1 - programma di libero uso")
+                                  .arg(QLatin1String(kProgramVersionShort)),
+                              this);
   credit->setObjectName(QStringLiteral("LabelCredit"));
   credit->setFont(ArialFont(7, false));
   bottom->addWidget(credit, 0, Qt::AlignLeft | Qt::AlignBottom);

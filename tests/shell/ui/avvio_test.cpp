@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "shell/ui/Infofrm.hpp"
+#include "shell/version.hpp"
 #include "window_fixture.hpp"
 
 using namespace prisk;
@@ -94,7 +95,8 @@ class AvvioTest : public QObject {
     avvio w(RealFactories());
     QCOMPARE(w.windowTitle(), QString("Prisk3k"));
     QCOMPARE(w.findChild<QLabel*>("LabelTitle")->text(), QString("Prisk3k"));
-    QCOMPARE(w.findChild<QLabel*>("LabelVersion")->text(), QString("ver. 1.0"));
+    QCOMPARE(w.findChild<QLabel*>("LabelVersion")->text(), QString("ver. ") + kProgramVersionShort);
+    QVERIFY(QString(kProgramVersion).startsWith(QString(kProgramVersionShort) + '.'));
     QCOMPARE(w.findChild<QLabel*>("LabelDate")->text(), QString("gennaio  2009"));
     QCOMPARE(w.findChild<QPushButton*>("Command1")->text(), QString("Esci"));
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
@@ -230,7 +232,8 @@ class AvvioTest : public QObject {
     Infofrm about;
     QCOMPARE(about.windowTitle(), QString("Informazioni su Prisk3"));
     QCOMPARE(about.findChild<QLabel*>("LabelTitle")->text(), QString("Prisk3k"));
-    QCOMPARE(about.findChild<QLabel*>("LabelVersion")->text(), QString("versione  1.1"));
+    // The project's version, as prisk3k-cli --version prints it.
+    QCOMPARE(about.findChild<QLabel*>("LabelVersion")->text(), QString("versione  ") + kProgramVersion);
     QCOMPARE(about.findChild<QLabel*>("LabelDate")->text(), QString("luglio 2009"));
     QCOMPARE(about.findChild<QLabel*>("LabelConsente")->text(), QString("Prisk3k consente:"));
     QCOMPARE(about.findChild<QLabel*>("LabelContacts")->text(),
