@@ -136,7 +136,7 @@ std::string ComponentLine(const EstimationDiagnostics& d, const DiagnosticsPoint
   if (e.externalRatio)
     external = FormatMask(*e.externalRatio, kTestMask, sep) + " " +
                PadRight(d.parameterLabels[static_cast<std::size_t>(e.externalParameter)], 2);
-  line += PadLeft(external, 12);
+  line += PadLeft(external, 14);
   if (e.suspect) {
     line += "   SOSPETTO";
   } else if (e.uncontrolled) {
@@ -242,7 +242,7 @@ std::vector<std::string> DiagnosticsLines(const EstimationDiagnostics& d, const 
   t.lines.push_back(W(PadRight(" Punto", 10) + PadRight("Comp.", 7) + PadLeft("Cod.", 4) + PadLeft("Uso", 11) +
                       PadLeft("Residuo", 12) + PadLeft("r", 8) +
                       PadLeft(s.thresholds.test == OutlierTest::BaardaW ? "w" : "tau", 10) + PadLeft("MDB", 12) +
-                      PadLeft("Aff. esterna", 12) + "   Esito"));
+                      PadLeft("Aff. esterna", 14) + "   Esito"));
   for (const DiagnosticsPoint& p : d.points)
     for (const DiagnosticsComponent& c : p.components) t.lines.push_back(ComponentLine(d, p, c, t.sep));
 
