@@ -123,7 +123,7 @@ void SettingsLines(const EstimationDiagnostics& d, TextBuilder& t) {
 std::string ComponentLine(const EstimationDiagnostics& d, const DiagnosticsPoint& p, const DiagnosticsComponent& c,
                           char sep) {
   const EquationTest& e = d.statistics.equations[c.equation];
-  auto cell = [&](const std::optional<double>& v, const char* mask, std::size_t width) {
+  auto cell = [&](MaybeNumber v, const char* mask, std::size_t width) {
     return PadLeft(v ? FormatMask(*v, mask, sep) : std::string(), width);
   };
   std::string line = PadRight(p.id, 10) + PadRight(AxisName(c.axis), 7) + PadLeft(std::to_string(p.code), 4);
@@ -340,7 +340,7 @@ void WriteDiagnosticsWorkbook(const EstimationDiagnostics& d, const DiagnosticsN
       book.WriteText(row, 2, AxisName(c.axis));
       book.WriteNumber(row, 3, p.code);
       book.WriteText(row, 4, e.used ? "calcolo" : "controllo");
-      const std::optional<double> values[] = {e.residual, e.redundancy, e.w, e.mdb, e.externalRatio};
+      const MaybeNumber values[] = {e.residual, e.redundancy, e.w, e.mdb, e.externalRatio};
       for (int k = 0; k < 5; ++k)
         if (values[k]) book.WriteNumber(row, 5 + k, *values[k]);
       if (e.externalRatio)
@@ -399,7 +399,7 @@ void WriteDiagnosticsWorkbook(const EstimationDiagnostics& d, const DiagnosticsN
 std::vector<std::string> DiagnosticsJsonLines(const EstimationDiagnostics& d) {
   const AdjustmentStatistics& s = d.statistics;
   JsonWriter json;
-  auto optional = [&](const std::optional<double>& v) {
+  auto optional = [&](MaybeNumber v) {
     if (v) {
       json.Number(*v);
     } else {

@@ -4,8 +4,11 @@
 // windows' residual plot show them; and Baarda's data snooping, which
 // removes suspected outliers one point at a time.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,17 +21,35 @@ namespace prisk {
 // equation in AdjustmentStatistics::equations.
 struct DiagnosticsComponent {
   char axis = 'N';  // 'N' north, 'E' east, 'U' up (height)
-  std::size_t equation = 0;
+  std::uint32_t equation = 0;
+};
+
+// The components of one point, at most three, kept in place (ten thousand
+// points make no ten thousand allocations).
+class DiagnosticsComponents {
+ public:
+  DiagnosticsComponents() = default;
+  DiagnosticsComponents(std::initializer_list<DiagnosticsComponent> list) {
+    for (const DiagnosticsComponent& c : list)
+      if (count_ < items_.size()) items_[count_++] = c;
+  }
+  const DiagnosticsComponent* begin() const { return items_.data(); }
+  const DiagnosticsComponent* end() const { return items_.data() + count_; }
+  std::size_t size() const { return count_; }
+
+ private:
+  std::array<DiagnosticsComponent, 3> items_{};
+  std::size_t count_ = 0;
 };
 
 struct DiagnosticsPoint {
   std::string id;  // as read: Windows-1252 bytes of a plain-text file, UTF-8 of a workbook
   int code = 0;    // the use code or flag as read
-  // Position for the residual plot: x towards east, y towards north, in the
-  // same unit on both axes (metres for the plane tools, degrees of the
-  // meridian for the spatial ones).
+  // Position for the residual plot: x towards east, y towards north; plane
+  // coordinates in metres, or (EstimationDiagnostics::geographic) departure
+  // longitude and latitude, packed gg.ppssdddd as read.
   double x = 0, y = 0;
-  std::vector<DiagnosticsComponent> components;
+  DiagnosticsComponents components;
 };
 
 // A point removed by data snooping, with the component and the w that
@@ -49,6 +70,7 @@ enum class SnoopEnd {
 
 struct EstimationDiagnostics {
   bool spatial = true;        // which tool: the heading of the files
+  bool geographic = false;    // point positions are packed longitude and latitude
   bool idsAreCp1252 = false;  // identifiers from a plain-text file
   std::vector<std::string> parameterLabels;  // report's order: "Tx", ..., "S"; "Tn", ...
   std::vector<std::string> parameterUnits;   // "m", "rad" or "" (a pure number)

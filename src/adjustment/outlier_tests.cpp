@@ -5,6 +5,7 @@
 #include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace prisk {
@@ -25,64 +26,76 @@ using ChiSquared = boost::math::chi_squared_distribution<double, QuietPolicy>;
 // z(1 − p) from the upper tail, exact for the smallest p.
 double UpperNormal(double p) { return boost::math::quantile(boost::math::complement(Normal(), p)); }
 
-double Dot(int n, const NormalVector& a, const NormalVector& b) {
-  double s = 0.0;
-  for (int j = 1; j <= n; ++j) s += a[j] * b[j];
-  return s;
-}
+// What the statistics of every equation share, worked out once.
+struct Shared {
+  const NormalMatrix* q = nullptr;
+  std::array<int, kMaxUnknowns + 1> position{};  // report's index of each unknown 1..n
+  NormalVector perSd{};  // 1 / (σ·√Qjj) of each unknown, 0 when Qjj is not positive
+  bool possible = false;  // tests can be made (a critical value, σ > 0)
+  double sigma = 0, perSigma = 0, critical = 0, delta0 = 0;
+};
 
-NormalVector Times(int n, const NormalMatrix& q, const NormalVector& a) {
-  NormalVector out{};
-  for (int i = 1; i <= n; ++i) {
-    double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += q[i][j] * a[j];
-    out[i] = s;
-  }
-  return out;
-}
-
-// The statistics of one used equation, from Qxx·aᵀ.
-void UsedEquation(int n, const std::vector<int>& order, const NormalMatrix& q, const ObservationEquation& eq,
-                  const AdjustmentStatistics& s, EquationTest& t) {
-  const NormalVector qa = Times(n, q, eq.a);
-  // Rounding can put r of an equation the others cannot check a hair below
-  // 0 or above 1.
-  const double r = std::clamp(1.0 - Dot(n, eq.a, qa), 0.0, 1.0);
-  t.redundancy = r;
-  if (r < kUncontrolledRedundancy) {
-    t.uncontrolled = true;
-    return;
-  }
-  if (!s.thresholds.possible || !(s.sigma > 0)) return;
-  const double root = std::sqrt(r);
-  t.w = eq.residual / (s.sigma * root);
-  t.suspect = std::fabs(*t.w) > s.thresholds.critical;
-  t.mdb = s.sigma * s.thresholds.delta0 / root;
-  // ∇x = Qxx·aᵀ·MDB; its size in each parameter's standard deviation
-  // σ·√Qjj does not depend on σ.
-  double largest = -1.0;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int j = order[k];
-    const double effect = qa[j] * *t.mdb;
-    const double sd = s.sigma * std::sqrt(std::max(q[j][j], 0.0));
-    const double ratio = sd > 0 ? std::fabs(effect) / sd : 0.0;
-    if (ratio > largest) {
-      largest = ratio;
-      t.externalParameter = static_cast<int>(k);
-      t.externalEffect = effect;
-      t.externalRatio = ratio;
+// The statistics of every equation of a system of N unknowns: N known when
+// compiled, so that the products with Qxx unroll.
+template <int N>
+void EquationTests(const Shared& sh, const std::vector<ObservationEquation>& equations,
+                   std::vector<EquationTest>& tests) {
+  // Q with zeros outside rows and columns 1..N: the products below run over
+  // whole rows of eight (index 0 included), which the compiler turns into
+  // vector operations.
+  NormalMatrix q{};
+  for (int c = 1; c <= N; ++c)
+    for (int r = 1; r <= N; ++r) q[c][r] = (*sh.q)[c][r];
+  tests.reserve(equations.size());
+  for (const ObservationEquation& eq : equations) {
+    EquationTest& t = tests.emplace_back();
+    t.used = eq.used;
+    t.residual = eq.residual;
+    // Qxx·aᵀ column by column (Q is symmetric: row c is column c), and
+    // a·Qxx·aᵀ: one row at a time, the m × m matrix A·Qxx·Aᵀ is never formed.
+    NormalVector qa{};
+    for (int c = 1; c <= N; ++c)
+      for (std::size_t r = 0; r < qa.size(); ++r) qa[r] += q[c][r] * eq.a[c];
+    double aqa = 0.0;
+    for (int r = 1; r <= N; ++r) aqa += eq.a[r] * qa[r];
+    if (!eq.used) {
+      // The prediction test of a check equation: the variance of
+      // v = observed − a·x is σ²·(1 + a·Qxx·aᵀ), the observation's own plus
+      // the prediction's.
+      if (!sh.possible) continue;
+      t.w = eq.residual * sh.perSigma / std::sqrt(1.0 + std::max(aqa, 0.0));
+      t.suspect = std::fabs(*t.w) > sh.critical;
+      continue;
     }
+    // Rounding can put r of an equation the others cannot check a hair below
+    // 0 or above 1.
+    const double redundancy = std::clamp(1.0 - aqa, 0.0, 1.0);
+    t.redundancy = redundancy;
+    if (redundancy < kUncontrolledRedundancy) {
+      t.uncontrolled = true;
+      continue;
+    }
+    if (!sh.possible) continue;
+    const double perRoot = 1.0 / std::sqrt(redundancy);
+    t.w = eq.residual * perRoot * sh.perSigma;
+    t.suspect = std::fabs(*t.w) > sh.critical;
+    const double mdb = sh.sigma * sh.delta0 * perRoot;
+    t.mdb = mdb;
+    // ∇x = Qxx·aᵀ·MDB; the parameter it moves most in its own standard
+    // deviation.
+    int most = 1;
+    double largest = -1.0;
+    for (int j = 1; j <= N; ++j) {
+      const double size = std::fabs(qa[j]) * sh.perSd[j];
+      if (size > largest) {
+        largest = size;
+        most = j;
+      }
+    }
+    t.externalParameter = sh.position[most];
+    t.externalEffect = qa[most] * mdb;
+    t.externalRatio = largest * mdb;
   }
-}
-
-// The prediction test of a check equation: the variance of v = observed −
-// a·x is σ²·(1 + a·Qxx·aᵀ), the observation's own plus the prediction's.
-void CheckEquation(int n, const NormalMatrix& q, const ObservationEquation& eq, const AdjustmentStatistics& s,
-                   EquationTest& t) {
-  if (!s.thresholds.possible || !(s.sigma > 0)) return;
-  const double spread = 1.0 + std::max(Dot(n, eq.a, Times(n, q, eq.a)), 0.0);
-  t.w = eq.residual / (s.sigma * std::sqrt(spread));
-  t.suspect = std::fabs(*t.w) > s.thresholds.critical;
 }
 
 }  // namespace
@@ -122,9 +135,9 @@ AdjustmentStatistics ComputeAdjustmentStatistics(int n, const std::vector<int>& 
   s.redundancy = sigma0 ? redundancy : 0;
   s.sigma0 = sigma0;
   s.thresholds = ComputeThresholds(settings, s.redundancy);
-  s.equations.resize(equations.size());
-  for (std::size_t i = 0; i < equations.size(); ++i) s.equations[i].used = equations[i].used;
   if (!sigma0) {
+    s.equations.resize(equations.size());
+    for (std::size_t i = 0; i < equations.size(); ++i) s.equations[i].used = equations[i].used;
     s.thresholds.possible = false;
     return s;
   }
@@ -139,15 +152,29 @@ AdjustmentStatistics ComputeAdjustmentStatistics(int n, const std::vector<int>& 
     s.global = g;
   }
 
-  for (std::size_t i = 0; i < equations.size(); ++i) {
-    const ObservationEquation& eq = equations[i];
-    EquationTest& t = s.equations[i];
-    t.residual = eq.residual;
-    if (eq.used) {
-      UsedEquation(n, reportOrder, q, eq, s, t);
-    } else {
-      CheckEquation(n, q, eq, s, t);
-    }
+  Shared shared;
+  shared.q = &q;
+  for (std::size_t k = 0; k < reportOrder.size(); ++k) {
+    const int j = reportOrder[k];
+    if (j < 1 || j > n) continue;
+    shared.position[j] = static_cast<int>(k);
+    const double sd = s.sigma * std::sqrt(std::max(q[j][j], 0.0));
+    shared.perSd[j] = sd > 0 ? 1.0 / sd : 0.0;
+  }
+  shared.possible = s.thresholds.possible && s.sigma > 0;
+  shared.sigma = s.sigma;
+  shared.perSigma = s.sigma > 0 ? 1.0 / s.sigma : 0.0;
+  shared.critical = s.thresholds.critical;
+  shared.delta0 = s.thresholds.delta0;
+  switch (n) {
+    case 1: EquationTests<1>(shared, equations, s.equations); break;
+    case 2: EquationTests<2>(shared, equations, s.equations); break;
+    case 3: EquationTests<3>(shared, equations, s.equations); break;
+    case 4: EquationTests<4>(shared, equations, s.equations); break;
+    case 5: EquationTests<5>(shared, equations, s.equations); break;
+    case 6: EquationTests<6>(shared, equations, s.equations); break;
+    case 7: EquationTests<7>(shared, equations, s.equations); break;
+    default: break;
   }
 
   const std::size_t k = reportOrder.size();

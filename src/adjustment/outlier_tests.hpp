@@ -20,7 +20,9 @@
 //   ∇x  = Qxx·aᵀ·MDB                           its effect on the parameters
 // row by row from Qxx: the m × m matrix A·Qxx·Aᵀ is never formed.
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -67,19 +69,37 @@ struct ObservationEquation {
   bool used = false;    // in the adjustment; otherwise a check equation
 };
 
+// A number that may be absent, in the room of one double (absent is NaN,
+// which no statistic here holds as a value): the statistics of tens of
+// thousands of equations stay small.
+class MaybeNumber {
+ public:
+  constexpr MaybeNumber() = default;
+  constexpr MaybeNumber(std::nullopt_t) {}
+  constexpr MaybeNumber(double value) : value_(value) {}
+  MaybeNumber(const std::optional<double>& value) : value_(value ? *value : std::numeric_limits<double>::quiet_NaN()) {}
+  bool has_value() const { return !std::isnan(value_); }
+  explicit operator bool() const { return has_value(); }
+  double operator*() const { return value_; }
+  double value_or(double fallback) const { return has_value() ? value_ : fallback; }
+
+ private:
+  double value_ = std::numeric_limits<double>::quiet_NaN();
+};
+
 // The statistics of one equation. Check equations (not used) get the
 // prediction residual test w = v / (σ·√(1 + a·Qxx·aᵀ)) and nothing else.
 struct EquationTest {
-  bool used = false;
-  std::optional<double> residual;    // absent when the system is isodetermined
-  std::optional<double> redundancy;  // r of a used equation
-  std::optional<double> w;           // w or τ; absent when uncontrolled or untestable
-  std::optional<double> mdb;         // metres; used and controlled equations
+  MaybeNumber residual;    // absent when the system is isodetermined
+  MaybeNumber redundancy;  // r of a used equation
+  MaybeNumber w;           // w or τ; absent when uncontrolled or untestable
+  MaybeNumber mdb;         // metres; used and controlled equations
   // External reliability: of the effects ∇x of one MDB on the parameters,
   // the largest measured in each parameter's own standard deviation.
-  int externalParameter = -1;           // its index in the report's order
-  std::optional<double> externalEffect;  // ∇x of that parameter, in its units
-  std::optional<double> externalRatio;   // |∇x| / its standard deviation
+  MaybeNumber externalEffect;  // ∇x of that parameter, in its units
+  MaybeNumber externalRatio;   // |∇x| / its standard deviation
+  int externalParameter = -1;  // its index in the report's order
+  bool used = false;
   bool uncontrolled = false;
   bool suspect = false;  // |w| above the critical value
 };

@@ -53,7 +53,8 @@ EstimationDiagnostics PlaneDiagnostics(const std::vector<PlaneDoublePoint>& tabl
     dp.code = p.flag;
     dp.x = p.east;
     dp.y = p.north;
-    dp.components = {{'N', 2 * k}, {'E', 2 * k + 1}};
+    const auto first = static_cast<std::uint32_t>(2 * k);
+    dp.components = {{'N', first}, {'E', first + 1}};
     d.points.push_back(std::move(dp));
   }
   return d;

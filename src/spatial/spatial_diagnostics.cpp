@@ -1,8 +1,6 @@
 #include "spatial/spatial_diagnostics.hpp"
 
-#include <cmath>
-
-#include "geodesy/angles.hpp"
+#include <cstdint>
 
 namespace prisk {
 
@@ -25,21 +23,18 @@ EstimationDiagnostics SpatialDiagnostics(const std::vector<spatial::DoublePoint>
       variant.n, order, e.q, e.isodetermined ? std::nullopt : std::optional<double>(e.sigma0),
       e.redundancy(), e.equations, settings);
 
-  // Plot positions: longitude shortened by the cosine of the mean latitude,
-  // so that both axes are degrees of the meridian.
-  double meanLat = 0.0;
-  for (const spatial::DoublePoint& p : points) meanLat += SexagesimalToDecimal(p.lat);
-  if (!points.empty()) meanLat /= static_cast<double>(points.size());
-  const double shrink = std::cos(meanLat * 3.14159265358979323846 / 180.0);
+  // The plot converts the positions (once, when it shows them).
+  d.geographic = true;
   d.points.reserve(points.size());
   for (std::size_t k = 0; k < points.size(); ++k) {
     const spatial::DoublePoint& p = points[k];
     DiagnosticsPoint dp;
     dp.id = p.id;
     dp.code = p.code;
-    dp.x = SexagesimalToDecimal(p.lon) * shrink;
-    dp.y = SexagesimalToDecimal(p.lat);
-    dp.components = {{'N', 3 * k}, {'E', 3 * k + 1}, {'U', 3 * k + 2}};
+    dp.x = p.lon;
+    dp.y = p.lat;
+    const auto first = static_cast<std::uint32_t>(3 * k);
+    dp.components = {{'N', first}, {'E', first + 1}, {'U', first + 2}};
     d.points.push_back(std::move(dp));
   }
   return d;

@@ -19,6 +19,7 @@
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
+#include "geodesy/angles.hpp"
 #include "shell/paths.hpp"
 #include "shell/platform_files.hpp"
 #include "shell/ui/tool_window.hpp"
@@ -113,11 +114,20 @@ std::vector<ResidualPlotPoint> PlotPoints(const EstimationDiagnostics& d) {
   std::vector<ResidualPlotPoint> out;
   if (!d.statistics.sigma0) return out;
   out.reserve(d.points.size());
+  // Geographic positions as degrees, the longitude shortened by the cosine
+  // of the mean latitude so that both axes are degrees of the meridian.
+  double shrink = 1.0;
+  if (d.geographic && !d.points.empty()) {
+    double meanLat = 0.0;
+    for (const DiagnosticsPoint& p : d.points) meanLat += SexagesimalToDecimal(p.y);
+    meanLat /= static_cast<double>(d.points.size());
+    shrink = std::cos(meanLat * 3.14159265358979323846 / 180.0);
+  }
   for (const DiagnosticsPoint& p : d.points) {
     ResidualPlotPoint q;
     q.id = Q(Displayed(d, p.id));
-    q.x = p.x;
-    q.y = p.y;
+    q.x = d.geographic ? SexagesimalToDecimal(p.x) * shrink : p.x;
+    q.y = d.geographic ? SexagesimalToDecimal(p.y) : p.y;
     q.check = true;
     for (const DiagnosticsComponent& c : p.components) {
       const EquationTest& t = d.statistics.equations[c.equation];
