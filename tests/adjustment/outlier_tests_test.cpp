@@ -284,7 +284,7 @@ EstimationDiagnostics MeanOf(const std::vector<double>& values, const std::vecto
     eq.residual = values[kept[i]] - mean;
     vv += eq.residual * eq.residual;
     equations.push_back(eq);
-    d.points.push_back({"P" + std::to_string(kept[i]), 1, 0, 0, {{'N', i}}});
+    d.points.push_back({"P" + std::to_string(kept[i]), 1, 0, 0, {{'N', static_cast<std::uint32_t>(i)}}});
   }
   NormalMatrix q{};
   q[1][1] = 1.0 / static_cast<double>(kept.size());
