@@ -113,14 +113,15 @@ bool ParseNumberArgument(std::string_view text, double& value) {
 std::vector<std::string> DiagnosticsValueOptions() { return {"diagnostics", "sigma-apriori", "alpha", "power"}; }
 
 const char* const kDiagnosticsUsage =
-    "  --diagnostics FILE.json  the diagnostics also as JSON (the diagnostics file\n"
-    "                     REPORT_diagnostica.txt, .xlsx or .xls is always written beside REPORT)\n"
-    "  --sigma-apriori M  a-priori standard deviation of a coordinate, metres: Baarda's w-test\n"
-    "                     and the global model test (default: sigma0 and Pope's tau-test)\n"
-    "  --alpha A          significance of each residual's test, two-sided, 0 < A < 0.5 (default 0.001)\n"
+    "  --diagnostics FILE.json  the diagnostics also as JSON (every run writes them\n"
+    "                     beside REPORT as REPORT_diagnostica.txt, .xlsx or .xls)\n"
+    "  --sigma-apriori M  a-priori standard deviation of a coordinate, metres: Baarda's\n"
+    "                     w-test and the global test (default: sigma0, Pope's tau-test)\n"
+    "  --alpha A          significance of each residual's test, two-sided,\n"
+    "                     0 < A < 0.5 (default 0.001)\n"
     "  --power B          power for the minimal detectable bias, 0 < B < 1 (default 0.80)\n"
-    "  --snoop            data snooping: remove the point with the largest |w| above the critical\n"
-    "                     value and estimate again, until none is left (removed points listed)\n";
+    "  --snoop            data snooping: remove the point with the largest |w| above the\n"
+    "                     critical value and estimate again while one is left\n";
 
 bool ReadDiagnosticsOptions(const ArgParser& parser, DiagnosticsOptions& options, std::string& problem) {
   options = DiagnosticsOptions{};
