@@ -367,9 +367,11 @@ void DiagnosticsWindow::fillTable(const EstimationDiagnostics& d, char sep) {
     table_->setItem(row, wColumn + 2, outcomeItem);
     ++row;
   }
-  table_->resizeColumnsToContents();
   table_->setSortingEnabled(true);
   table_->sortItems(wColumn, Qt::DescendingOrder);
+  // After the sort, so that the headers leave room for its arrow.
+  table_->resizeColumnsToContents();
+  table_->horizontalHeader()->setStretchLastSection(true);
 }
 
 void DiagnosticsWindow::saveAs(bool svg) {
