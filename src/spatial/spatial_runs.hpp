@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "adjustment/estimation_diagnostics.hpp"
+#include "adjustment/outlier_tests.hpp"
 #include "datafiles/file_kind.hpp"
 #include "geodesy/ellipsoid.hpp"
 #include "shell/messages.hpp"
@@ -41,15 +43,22 @@ struct SpatialEstimationRequest {
   Ellipsoid arrival;
   char decimalSeparator = '.';
   std::size_t capacity = kDoublePointCapacity;
+  TestSettings tests{};    // of the diagnostics
+  bool snoop = false;      // data snooping before the files are written
+  std::string jsonPath{};  // the diagnostics as JSON too, when not empty
 };
 
 struct SpatialEstimationResult {
-  std::vector<spatial::DoublePoint> points;
+  std::vector<spatial::DoublePoint> points;  // of the final run (without the points snooping removed)
   SpatialEstimate estimate;
+  EstimationDiagnostics diagnostics;
 };
 
-// File checks, reading, adjustment, the report then the parameter file, the
-// summary message. True when both files were written.
+// File checks, reading, adjustment (with data snooping when asked), then the
+// report, the parameter file, the diagnostics file beside the report
+// (DiagnosticsFilePath) and the JSON file when asked, put in place together;
+// the summary message, and after it the snooping message when asked. True
+// when every file was written.
 bool RunSpatialEstimation(const SpatialEstimationRequest& request, MessageSink& sink,
                           SpatialEstimationResult& result);
 

@@ -92,6 +92,7 @@ ca_spaz::ca_spaz(QWidget* parent) : EstimationWindow(Setup(), parent) {
   note->setObjectName(QStringLiteral("Command7"));
   buttonColumn()->addWidget(note);
   connect(note, &QPushButton::clicked, this, &EstimationWindow::ShowNote);
+  addDiagnosticsButton();
   connect(runButton(), &QPushButton::clicked, this, &ca_spaz::Run);
 
   // The window opens on 7 parameters, GRS80 -> Hayford, "MS-Excel".
@@ -240,6 +241,7 @@ void ca_spaz::AZZERA() {
     eqm_[p]->clear();
   }
   sigma0_->clear();
+  clearDiagnostics();
 }
 
 void ca_spaz::ChooseVariant(int option) {
@@ -360,7 +362,25 @@ void ca_spaz::Run() {
     if (ok) result_ = std::move(result);
   }
   if (!ok) return;
+  lastRequest_ = request;
   ShowResults();
+  setDiagnostics(result_.diagnostics);
+  runButton()->setEnabled(false);
+}
+
+void ca_spaz::rerunWithSnooping() {
+  SpatialEstimationRequest request = lastRequest_;
+  request.snoop = true;
+  bool ok = false;
+  {
+    WaitCursor wait;
+    SpatialEstimationResult result;
+    ok = RunSpatialEstimation(request, sink(), result);
+    if (ok) result_ = std::move(result);
+  }
+  if (!ok) return;
+  ShowResults();
+  setDiagnostics(result_.diagnostics);
   runButton()->setEnabled(false);
 }
 
