@@ -53,8 +53,12 @@ void EquationTests(const Shared& sh, const std::vector<ObservationEquation>& equ
     t.residual = eq.residual;
     // Qxx·aᵀ column by column (Q is symmetric: row c is column c), and
     // a·Qxx·aᵀ: one row at a time, the m × m matrix A·Qxx·Aᵀ is never formed.
+    // Unrolled whole, so that qa stays in registers instead of going to
+    // memory and back for every column.
     NormalVector qa{};
+#pragma GCC unroll 8
     for (int c = 1; c <= N; ++c)
+#pragma GCC unroll 8
       for (std::size_t r = 0; r < qa.size(); ++r) qa[r] += q[c][r] * eq.a[c];
     double aqa = 0.0;
     for (int r = 1; r <= N; ++r) aqa += eq.a[r] * qa[r];
@@ -83,14 +87,16 @@ void EquationTests(const Shared& sh, const std::vector<ObservationEquation>& equ
     t.mdb = mdb;
     // ∇x = Qxx·aᵀ·MDB; the parameter it moves most in its own standard
     // deviation.
+    // (Chosen without a branch: which parameter wins changes from one
+    // equation to the next, and a mispredicted jump costs more than the
+    // comparisons.)
     int most = 1;
-    double largest = -1.0;
-    for (int j = 1; j <= N; ++j) {
+    double largest = std::fabs(qa[1]) * sh.perSd[1];
+    for (int j = 2; j <= N; ++j) {
       const double size = std::fabs(qa[j]) * sh.perSd[j];
-      if (size > largest) {
-        largest = size;
-        most = j;
-      }
+      const bool larger = size > largest;
+      most = larger ? j : most;
+      largest = larger ? size : largest;
     }
     t.externalParameter = sh.position[most];
     t.externalEffect = qa[most] * mdb;
