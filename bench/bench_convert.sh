@@ -36,6 +36,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 work=${BENCH_DIR:-$(mktemp -d)}
+. "$root/bench/timing.sh"
 mkdir -p "$work"
 rm -f "$work/cpu.txt"
 [ -n "${BENCH_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
@@ -59,41 +60,11 @@ make_points() {  # n -> geographic file, then UTM 32 data file and cs2cs input
   awk '{ print $3, $2, $4 }' "$work/data_$n.txt" > "$work/cs2cs_$n.txt"
 }
 
-# measure IN OUT command...: runs the command BENCH_RUNS times with standard
-# input from IN and output to OUT, straight from this shell (no wrapper
-# process, whose own start would weigh on every figure alike). Prints
-# "wall_s cpu_s maxrss_kB": the best wall time, the CPU time (user + system,
-# from the shell's children times) of that run, and the peak memory of one
-# more run under GNU time.
+# measure IN OUT command...: the command with standard input from IN and
+# output to OUT, best of BENCH_RUNS runs: "wall_s cpu_s maxrss_kB".
 measure() {
   local in=$1 out=$2; shift 2
-  local best="" cpu="" t0 t1 t c0 c1 c
-  for _ in $(seq "${BENCH_RUNS:-5}"); do
-    children_cpu > "$work/cpu0.txt"
-    t0=$EPOCHREALTIME
-    "$@" < "$in" > "$out" 2>/dev/null
-    t1=$EPOCHREALTIME
-    children_cpu > "$work/cpu1.txt"
-    c0=$(cat "$work/cpu0.txt")
-    c1=$(cat "$work/cpu1.txt")
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
-    c=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$t
-      cpu=$c
-    fi
-  done
-  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" < "$in" > "$out" 2>/dev/null
-  echo "$best $cpu $(tail -n 1 "$work/time.txt")"
-}
-
-# User + system seconds of the children this shell has waited for (the
-# builtin runs in this shell: its output goes through a file, not a subshell).
-children_cpu() {
-  times > "$work/times.txt"
-  awk 'NR == 2 { s = 0
-    for (i = 1; i <= NF; i++) { split($i, q, "m"); s += q[1] * 60 + q[2] }
-    printf "%.3f", s }' "$work/times.txt"
+  best_of "$in" "$out" /dev/null "$@"
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -31,6 +31,7 @@ cli=${1:-$root/build/src/app/prisk3k-cli}
 points=${BENCH_POINTS:-1000000}
 
 work=${BENCH_DIR:-$(mktemp -d)}
+. "$root/bench/timing.sh"
 mkdir -p "$work"
 [ -n "${BENCH_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -80,37 +81,12 @@ EOF
 first=100000.GK1
 sync
 
-# User + system seconds of the children this shell has waited for (the
-# builtin runs in this shell: its output goes through a file, not a subshell).
-children_cpu() {
-  times > "$work/times.txt"
-  awk 'NR == 2 { s = 0
-    for (i = 1; i <= NF; i++) { split($i, q, "m"); s += q[1] * 60 + q[2] }
-    printf "%.3f", s }' "$work/times.txt"
-}
-
 # measure OUT command...: best wall time of BENCH_RUNS runs with its CPU time,
-# and the peak memory of one more run: "wall_s cpu_s maxrss_kB".
+# and the peak memory of one more run: "wall_s cpu_s maxrss_kB"; the
+# messages of the runs in OUT.err.
 measure() {
   local out=$1; shift
-  local best="" cpu="" t0 t1 t c0 c1 c
-  for _ in $(seq "${BENCH_RUNS:-5}"); do
-    children_cpu > "$work/cpu0.txt"
-    t0=$EPOCHREALTIME
-    "$@" > /dev/null 2> "$out.err"
-    t1=$EPOCHREALTIME
-    children_cpu > "$work/cpu1.txt"
-    c0=$(cat "$work/cpu0.txt")
-    c1=$(cat "$work/cpu1.txt")
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
-    c=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$t
-      cpu=$c
-    fi
-  done
-  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" > /dev/null 2> /dev/null
-  echo "$best $cpu $(tail -n 1 "$work/time.txt")"
+  best_of /dev/null /dev/null "$out.err" "$@"
 }
 
 options=(--kind ascii --decimal-separator . --from ETRF89 --from-coords geo --to ROMA40 --to-coords geo --heights)
