@@ -89,13 +89,22 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
   const std::size_t length = starts.size() - 1;  // in characters
   if (length <= limit) return std::string(path);
 
-  // p: 1-based character position of the first separator (0: none).
+  // p: the head's length in characters, up to and including its first
+  // separator (0: none), as "C:\" keeps the drive. A path that starts at the
+  // root ("/home/...", "\\server\...") keeps the root and its first folder
+  // ("/home/"), which a lone "/" would lose.
+  std::size_t first = 0;
+  if (IsSeparator(path[0]))
+    while (first < length && IsSeparator(path[starts[first]])) ++first;
   std::size_t p = 0;
-  for (std::size_t c = 0; c < length; ++c)
+  for (std::size_t c = first; c < length; ++c)
     if (IsSeparator(path[starts[c]])) {
       p = c + 1;
       break;
     }
+  // The root alone when nothing follows its first folder, or when that
+  // folder's name would leave too little room for the end of the path.
+  if (first > 0 && (p == 0 || p > limit / 2)) p = 1;
   const std::string_view head = path.substr(0, starts[p]);
 
   // tail: the last k characters, then from their first separator on (all of

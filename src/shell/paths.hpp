@@ -22,8 +22,10 @@ Message FileErrorMessage(FileAction action, std::string_view path, std::string_v
 // The path as the read-only path boxes of the tool windows show it, at most
 // about `limit` characters (UTF-8 characters, not bytes): a path of at most
 // `limit` characters whole; a longer one as its head up to and including the
-// first separator, the marker " ...  ... ", and the end of the path from the
-// first separator within its last (limit - 2 - head length) characters.
+// first separator ("C:\", "dati/") or, for a path from the root, up to and
+// including the separator after its first folder ("/home/", "\\server\"),
+// the marker " ...  ... ", and the end of the path from the first separator
+// within its last (limit - 2 - head length) characters.
 std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
 
 // True when a and b name the same file: equal after conversion to capitals

@@ -36,9 +36,23 @@ TEST(ShortenPathForDisplay, WholeUpToTheLimitShortenedPastIt) {
        "C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fin.txt"},
       {"C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fini.txt", 55,
        "C:\\ ...  ... \\2009\\cantiere_nord\\gennaio\\risultati_fini.txt"},
-      // "/" separates as "\" does.
+      // "/" separates as "\" does; a path from the root keeps the root and
+      // its first folder, as "C:\" keeps the drive.
       {"/home/rossi/Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt", 70,
-       "/ ...  ... /Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt"},
+       "/home/ ...  ... /rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt"},
+      {"/home/rossi/Documenti/rilievi/2009/cantiere_nord/gennaio/risultati_finali.txt", 55,
+       "/home/ ...  ... /cantiere_nord/gennaio/risultati_finali.txt"},
+      {"\\\\server\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\aprile\\risultati.txt", 55,
+       "\\\\server\\ ...  ... \\gennaio\\marzo\\aprile\\risultati.txt"},
+      // A relative path keeps its first folder, as before.
+      {"rilievi/2009/cantiere_nord/gennaio/marzo/aprile/risultati_finali.txt", 55,
+       "rilievi/ ...  ... /gennaio/marzo/aprile/risultati_finali.txt"},
+      // The root alone when nothing but a file follows it, or when the first
+      // folder would leave too little room for the end of the path.
+      {"/risultati_di_un_rilievo_molto_lungo_del_cantiere_nord_di_gennaio.txt", 55,
+       "/ ...  ... rilievo_molto_lungo_del_cantiere_nord_di_gennaio.txt"},
+      {"/cartella_condivisa_dal_gruppo_di_rilievo_2009/risultati.txt", 55,
+       "/ ...  ... /risultati.txt"},
       // Characters, not bytes: 70 characters in 71 bytes are shown whole.
       {"C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt", 70,
        "C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt"},
