@@ -47,6 +47,8 @@ char32_t NextInCapitals(std::string_view text, std::size_t& i) {
   return 0x110000 + b0;  // not a character: equal only to the same byte
 }
 
+}  // namespace
+
 bool EqualInCapitals(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
@@ -54,8 +56,6 @@ bool EqualInCapitals(std::string_view a, std::string_view b) {
     if (NextInCapitals(a, i) != NextInCapitals(b, j)) return false;
   return i == a.size() && j == b.size();
 }
-
-}  // namespace
 
 Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason) {
   const char* what = "IMPOSSIBILE APRIRE IL FILE";
@@ -125,7 +125,11 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  return EqualInCapitals(a, b) || SameFileOnDisk(std::string(a), std::string(b));
+  if (a == b || SameFileOnDisk(std::string(a), std::string(b))) return true;
+  // Spellings that differ only in letter case name one file only where the
+  // folder ignores letter case: on a case-sensitive file system
+  // COPIA_DATI.txt and copia_dati.txt are two files.
+  return EqualInCapitals(a, b) && FolderIgnoresLetterCase(std::string(a));
 }
 
 bool PrepareOutputFile(const std::string& path, MessageSink& sink) {

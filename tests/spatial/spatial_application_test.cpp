@@ -392,7 +392,7 @@ TEST(SpatialApplicationRun, ChecksTheChoicesInOrder) {
        {"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}},
       {"NoResultsPath", [](ApplicationRig& r) { r.request.resultsPath.clear(); },
        {"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"}},
-      {"ResultsIsData", [](ApplicationRig& r) { r.request.resultsPath = r.dir.File("DATI.TXT"); },
+      {"ResultsIsData", [](ApplicationRig& r) { r.request.resultsPath = r.dir.File("./dati.txt"); },
        {"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}},
       {"ParametersIsResults", [](ApplicationRig& r) { r.request.resultsPath = r.request.parameterPath; },
        {"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}},
