@@ -21,7 +21,8 @@ constexpr const char* kEstimateUsage =
     "  --from, --to       departure and arrival ellipsoid: Bessel_1841, Clarke_1880, Krassovsky_1940,\n"
     "                     Hayford, WGS84, GRS80 or Definito_dall'utente\n"
     "  --from-a, --from-invf, --to-a, --to-invf\n"
-    "                     semi-major axis (m) and inverse flattening of a Definito_dall'utente ellipsoid\n"
+    "                     semi-major axis (m, greater than 0) and inverse flattening (not 0) of a\n"
+    "                     Definito_dall'utente ellipsoid\n"
     "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
     "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
 

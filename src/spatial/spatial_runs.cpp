@@ -103,6 +103,14 @@ std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optiona
     sink.Warning({departure ? "ELLISSOIDE DI PARTENZA  " : "ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"});
     return std::nullopt;
   }
+  // A semi-axis that is not a positive length ("abc" typed reads as 0) would
+  // give no ellipsoid at all: refused before the run, with what to type.
+  if (!(*a > 0.0)) {
+    sink.Warning({"VALORE DEL SEMIASSE MAGGIORE   ", departure ? "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"
+                                                             : "DELL'ELLISSOIDE DI ARRIVO NON VALIDO",
+                  "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"});
+    return std::nullopt;
+  }
   if (*invF == 0.0) {
     sink.Warning({"VALORE DELLO SCHIACCIAMENTO   ", departure ? "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"
                                                              : "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"});

@@ -736,7 +736,12 @@ TEST(ChosenEllipsoid, UserEntriesAreCheckedBeforeUse) {
       {false, 6378000.0, 0.0, {"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"}},
       {true, HUGE_VAL, 298.0, {"ELLISSOIDE DI PARTENZA  ", "NON DEFINITO"}},  // "1E400" typed
       {false, 6378000.0, -HUGE_VAL, {"ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"}},
-      {false, 0.0, -5.0, {}},  // an a of 0 or a negative 1/f pass
+      // A semi-axis that is not positive ("abc" typed reads as 0), before 1/f.
+      {true, 0.0, 298.0, {"VALORE DEL SEMIASSE MAGGIORE   ", "DELL'ELLISSOIDE DI PARTENZA NON VALIDO",
+                          "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}},
+      {false, -6378000.0, 0.0, {"VALORE DEL SEMIASSE MAGGIORE   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO",
+                                "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}},
+      {false, 6378000.0, -5.0, {}},  // a negative 1/f passes
   };
   for (const Case& c : cases) {
     RecordingSink sink;

@@ -180,6 +180,20 @@ class CaSpazTest : public QObject {
     QCOMPARE(LastMessage(),
              (std::vector<std::string>{"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"}));
 
+    // A semi-axis that is no number reads as 0, and is refused as such.
+    QTest::mouseClick(Box("Text15"), Qt::LeftButton);
+    Box("Text13")->clear();
+    QTest::keyClicks(Box("Text13"), "abc");
+    QTest::keyClick(Box("Text13"), Qt::Key_Return);
+    Esegui()->click();
+    QCOMPARE(LastMessage(), (std::vector<std::string>{"VALORE DEL SEMIASSE MAGGIORE   ",
+                                                      "DELL'ELLISSOIDE DI PARTENZA NON VALIDO",
+                                                      "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}));
+    QTest::mouseClick(Box("Text15"), Qt::LeftButton);
+    Box("Text13")->clear();
+    QTest::keyClicks(Box("Text13"), "6378137");
+    QTest::keyClick(Box("Text13"), Qt::Key_Return);
+
     // A click on the display box brings the entry back; a decimal comma reads as a point.
     QTest::mouseClick(Box("Text16"), Qt::LeftButton);
     QVERIFY(Shown("Text14"));
