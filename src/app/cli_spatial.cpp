@@ -103,7 +103,9 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = kNoCapacity;
   SpatialEstimationResult result;
-  return RunSpatialEstimation(request, sink, result) ? kExitOk : kExitMessage;
+  if (!RunSpatialEstimation(request, sink, result)) return kExitMessage;
+  sink.Show(SpatialEstimationSummary(result));
+  return kExitOk;
 }
 
 int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {

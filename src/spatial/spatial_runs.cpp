@@ -149,14 +149,17 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   input.points = &result.points;
   input.estimate = &result.estimate;
   input.decimalSeparator = r.decimalSeparator;
-  if (!WriteEstimationFiles(r, input, sink)) return false;
+  return WriteEstimationFiles(r, input, sink);
+}
 
+Message SpatialEstimationSummary(const SpatialEstimationResult& result) {
   const SpatialEstimate& e = result.estimate;
-  sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "CALCOLATI:  " + NumberText(e.n) + "  PARAMETRI",
-                    "UTILIZZANDO:  " + NumberText(e.m) + "  VINCOLI",
-                    "RELATIVI A :  " + NumberText(static_cast<double>(result.points.size())) + "  PUNTI DOPPI",
-                    "RIDONDANZA:  " + NumberText(e.redundancy())});
-  return true;
+  return Message{MessageIcon::Information,
+                 {},
+                 {"PROCEDURA TERMINATA CON SUCCESSO", "CALCOLATI:  " + NumberText(e.n) + "  PARAMETRI",
+                  "UTILIZZANDO:  " + NumberText(e.m) + "  VINCOLI",
+                  "RELATIVI A :  " + NumberText(static_cast<double>(result.points.size())) + "  PUNTI DOPPI",
+                  "RIDONDANZA:  " + NumberText(e.redundancy())}};
 }
 
 bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::optional<SpatialParameterSet>& loaded,

@@ -50,10 +50,16 @@ struct SpatialEstimationResult {
   SpatialEstimate estimate;
 };
 
-// File checks, reading, adjustment, the report then the parameter file, the
-// summary message. True when both files were written.
+// File checks, reading, adjustment, the report then the parameter file.
+// True when both files were written; the caller then fills its display (the
+// window's result boxes) and shows SpatialEstimationSummary, so that the
+// closing message stands over the results it announces.
 bool RunSpatialEstimation(const SpatialEstimationRequest& request, MessageSink& sink,
                           SpatialEstimationResult& result);
+
+// "PROCEDURA TERMINATA CON SUCCESSO" with the parameters computed, the
+// constraints (equations) used, the double points and the redundancy.
+Message SpatialEstimationSummary(const SpatialEstimationResult& result);
 
 struct SpatialApplicationRequest {
   std::string parameterPath;

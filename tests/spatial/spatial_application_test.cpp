@@ -95,8 +95,8 @@ TEST_P(EstimateThenApply, ReproducesTheArrivalCoordinatesUpToTheResiduals) {
   RecordingSink sink;
   SpatialEstimationResult result;
   ASSERT_TRUE(RunSpatialEstimation(request, sink, result));
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].lines[0], "PROCEDURA TERMINATA CON SUCCESSO");
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(SpatialEstimationSummary(result).lines[0], "PROCEDURA TERMINATA CON SUCCESSO");
   ASSERT_EQ(result.points.size(), points.size());
 
   const auto set = ReadSpatialParameterFile(FileKind::Ascii, request.parameterPath, c.sep == ',' ? '.' : ',', sink);
@@ -445,7 +445,12 @@ struct EstimationRig {
     request.departure = test::Named(kGrs80Index);
     request.arrival = test::Named(kGrs80Index);
   }
-  bool Run() { return RunSpatialEstimation(request, sink, result); }
+  // As the window and the command line do: the summary after a run that wrote its files.
+  bool Run() {
+    if (!RunSpatialEstimation(request, sink, result)) return false;
+    sink.Show(SpatialEstimationSummary(result));
+    return true;
+  }
   bool NothingWritten() const { return !Exists(request.reportPath) && !Exists(request.parameterPath); }
 };
 

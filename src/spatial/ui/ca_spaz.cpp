@@ -360,8 +360,10 @@ void ca_spaz::Run() {
     if (ok) result_ = std::move(result);
   }
   if (!ok) return;
+  // The results in their boxes first, then the closing message over them.
   ShowResults();
   runButton()->setEnabled(false);
+  sink().Show(SpatialEstimationSummary(result_));
 }
 
 void ca_spaz::ShowResults() {

@@ -303,6 +303,25 @@ class CaSpazTest : public QObject {
     QVERIFY(!Esegui()->isEnabled());
   }
 
+  // The closing message stands over the results: every box is filled when it shows.
+  void theClosingMessageFollowsTheResults() {
+    ChooseFiles();
+    struct Probe : MessageSink {
+      CaSpazTest* test = nullptr;
+      std::vector<bool> filledAtMessage;
+      void Show(const Message&) override {
+        bool filled = true;
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 21, 27}) filled = filled && !test->Box(QStringLiteral("Text%1").arg(i))->text().isEmpty();
+        filledAtMessage.push_back(filled);
+      }
+    } probe;
+    probe.test = this;
+    window_->setMessageSink(&probe);
+    Esegui()->click();
+    QCOMPARE(probe.filledAtMessage, std::vector<bool>{true});
+    window_->setMessageSink(&sink_);
+  }
+
   void aRunEndedByAMessageKeepsEseguiAndThePaths() {
     ChooseFiles();
     // The report an earlier run left (choosing a file deletes nothing) stays as it was.
