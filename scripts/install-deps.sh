@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev
+  qt6-translations-l10n  # Qt's own texts (file dialogs, buttons) in Italian
   libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
   xvfb xauth locales fonts-dejavu-core
