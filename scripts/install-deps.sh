@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev  # Qt SVG: the residual plot saved as SVG (QSvgGenerator)
   qt6-translations-l10n  # Qt's own texts (file dialogs, buttons) in Italian
   libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
+  libboost-math-dev  # header-only: normal, Student t and chi-squared quantiles of the outlier tests
   xvfb xauth locales fonts-dejavu-core
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer run-times
   clang libclang-rt-14-dev

@@ -110,6 +110,56 @@ bool ParseNumberArgument(std::string_view text, double& value) {
   return true;
 }
 
+std::vector<std::string> DiagnosticsValueOptions() { return {"diagnostics", "sigma-apriori", "alpha", "power"}; }
+
+const char* const kDiagnosticsUsage =
+    "  --diagnostics FILE.json  the diagnostics also as JSON (every run writes them\n"
+    "                     beside REPORT as REPORT_diagnostica.txt, .xlsx or .xls)\n"
+    "  --sigma-apriori M  a-priori standard deviation of a coordinate, metres: Baarda's\n"
+    "                     w-test and the global test (default: sigma0, Pope's tau-test)\n"
+    "  --alpha A          significance of each residual's test, two-sided,\n"
+    "                     0 < A < 0.5 (default 0.001)\n"
+    "  --power B          power for the minimal detectable bias, 0 < B < 1 (default 0.80)\n"
+    "  --snoop            data snooping: remove the point with the largest |w| above the\n"
+    "                     critical value and estimate again while one is left\n";
+
+bool ReadDiagnosticsOptions(const ArgParser& parser, DiagnosticsOptions& options, std::string& problem) {
+  options = DiagnosticsOptions{};
+  options.snoop = parser.Has(kSnoopFlag);
+  if (const std::optional<std::string> json = parser.Value("diagnostics")) {
+    if (json->empty()) {
+      problem = "--diagnostics needs a file name";
+      return false;
+    }
+    options.jsonPath = *json;
+  }
+  struct Numeric {
+    const char* name;
+    bool (*valid)(double);
+    const char* range;
+  };
+  const Numeric numerics[] = {{"sigma-apriori", &ValidSigmaApriori, "must be greater than 0"},
+                              {"alpha", &ValidAlpha, "must be greater than 0 and less than 0.5"},
+                              {"power", &ValidPower, "must be greater than 0 and less than 1"}};
+  for (const Numeric& n : numerics) {
+    const std::optional<std::string> text = parser.Value(n.name);
+    if (!text) continue;
+    double value = 0;
+    if (!ParseNumberArgument(*text, value)) {
+      problem = std::string("not a number for --") + n.name + ": " + *text;
+      return false;
+    }
+    if (!n.valid(value)) {
+      problem = std::string("--") + n.name + " " + n.range;
+      return false;
+    }
+    if (std::string_view(n.name) == "sigma-apriori") options.tests.sigmaApriori = value;
+    if (std::string_view(n.name) == "alpha") options.tests.alpha = value;
+    if (std::string_view(n.name) == "power") options.tests.power = value;
+  }
+  return true;
+}
+
 namespace {
 std::ostream* g_output = &std::cout;
 std::ostream* g_error = &std::cerr;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adjustment/outlier_tests.hpp"
 #include "app/cli.hpp"
 #include "shell/messages.hpp"
 
@@ -80,6 +81,25 @@ class ArgParser {
 // A whole argument as a number: optional sign, digits with a decimal point or
 // comma, optional exponent; nothing else may follow. Locale-independent.
 bool ParseNumberArgument(std::string_view text, double& value);
+
+// The options of the estimations' diagnostics, for ArgParser: value options
+// "diagnostics", "sigma-apriori", "alpha", "power" and the flag "snoop".
+std::vector<std::string> DiagnosticsValueOptions();
+inline constexpr const char* kSnoopFlag = "snoop";
+
+struct DiagnosticsOptions {
+  TestSettings tests;
+  bool snoop = false;
+  std::string jsonPath;  // --diagnostics, empty when not given
+};
+
+// Reads the diagnostics options of a parsed command line. False with
+// `problem` (a line for UsageError) on a value that is no number or out of
+// its range: --alpha in (0, 0.5), --power in (0, 1), --sigma-apriori > 0.
+bool ReadDiagnosticsOptions(const ArgParser& parser, DiagnosticsOptions& options, std::string& problem);
+
+// The lines of the estimations' usage texts that describe those options.
+extern const char* const kDiagnosticsUsage;
 
 // Prints "prisk3k-cli: <problem>" and the usage text to the error stream of
 // the running program (see ProgramStreams) and returns kExitUsage.

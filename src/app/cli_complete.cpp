@@ -2,6 +2,7 @@
 // the same help texts the user reads, so that an option documented in a
 // subcommand's usage is completed without a table of its own.
 
+#include <cctype>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -62,12 +63,18 @@ void ReadValue(std::string_view text, std::size_t i, HelpOption& option) {
     option.takesValue = true;
     return;
   }
-  // A placeholder: capitals, digits and "_", then at most closing marks ("PATH]...").
+  // A placeholder: capitals, digits and "_", maybe the extension the file
+  // takes ("FILE.json"), then at most closing marks ("PATH]...").
   std::string placeholder(first);
   std::size_t end = 0;
   while (end < placeholder.size() && IsPlaceholderChar(placeholder[end])) ++end;
   if (end == 0 || placeholder[0] < 'A' || placeholder[0] > 'Z') return;
-  for (std::size_t k = end; k < placeholder.size(); ++k)
+  std::size_t after = end;
+  if (after + 1 < placeholder.size() && placeholder[after] == '.' && std::islower(static_cast<unsigned char>(placeholder[after + 1]))) {
+    ++after;
+    while (after < placeholder.size() && std::islower(static_cast<unsigned char>(placeholder[after]))) ++after;
+  }
+  for (std::size_t k = after; k < placeholder.size(); ++k)
     if (std::string_view("]).,;:").find(placeholder[k]) == std::string_view::npos) return;
   placeholder.resize(end);
   if (option.placeholder.empty()) option.placeholder = placeholder;

@@ -9,6 +9,7 @@
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
 #include "datafiles/file_kind.hpp"
+#include "adjustment/diagnostics_files.hpp"
 #include "plane/plane_runs.hpp"
 
 namespace prisk::cli {
@@ -25,6 +26,8 @@ constexpr const char* kEstimateUsage =
     "                3 Tn, Te, R; 4 Tn, Te, R, S; 5 Tn, Te, R, Sn, Se\n"
     "  --decimal-separator , | .   --kind ascii | excel   (see prisk3k-cli --help)\n";
 
+std::string EstimateUsage() { return std::string(kEstimateUsage) + kDiagnosticsUsage; }
+
 constexpr const char* kApplyUsage =
     "Usage: prisk3k-cli plane-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
     "\n"
@@ -38,20 +41,26 @@ FileKind KindFor(const CommonOptions& common, const std::string& dataPath) {
 }
 
 int RunEstimate(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser({"variant"});
-  if (!parser.Parse(args)) return UsageError(kEstimateUsage, parser.error());
+  const std::string usage = EstimateUsage();
+  std::vector<std::string> valueOptions = {"variant"};
+  for (std::string& o : DiagnosticsValueOptions()) valueOptions.push_back(std::move(o));
+  ArgParser parser(valueOptions, {kSnoopFlag});
+  if (!parser.Parse(args)) return UsageError(usage, parser.error());
   if (parser.positional().size() != 3) {
-    return UsageError(kEstimateUsage, "three files expected: DATA REPORT PARAMETERS");
+    return UsageError(usage, "three files expected: DATA REPORT PARAMETERS");
   }
   const std::optional<std::string> variantText = parser.Value("variant");
-  if (!variantText) return UsageError(kEstimateUsage, "--variant is required");
+  if (!variantText) return UsageError(usage, "--variant is required");
   double number = -1;
   PlaneVariant variant;
   // The range first: converting a huge or infinite number to an integer is undefined.
   if (!ParseNumberArgument(*variantText, number) || !(number >= 0 && number <= 5) ||
       number != static_cast<long>(number) || !PlaneVariantFromNumber(static_cast<long>(number), variant)) {
-    return UsageError(kEstimateUsage, "--variant must be 0, 1, 2, 3, 4 or 5");
+    return UsageError(usage, "--variant must be 0, 1, 2, 3, 4 or 5");
   }
+  DiagnosticsOptions diagnostics;
+  std::string problem;
+  if (!ReadDiagnosticsOptions(parser, diagnostics, problem)) return UsageError(usage, problem);
   PlaneEstimationRequest rq;
   rq.dataPath = parser.positional()[0];
   rq.reportPath = parser.positional()[1];
@@ -60,10 +69,15 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   rq.variant = variant;
   rq.decimalSeparator = common.decimalSeparator;
   rq.capacity = SIZE_MAX;
+  rq.tests = diagnostics.tests;
+  rq.snoop = diagnostics.snoop;
+  rq.jsonPath = diagnostics.jsonPath;
   std::vector<PlaneDoublePoint> table;
   PlaneEstimate estimate;
-  if (!RunPlaneEstimation(rq, table, estimate, sink)) return kExitMessage;
+  EstimationDiagnostics found;
+  if (!RunPlaneEstimation(rq, table, estimate, found, sink)) return kExitMessage;
   sink.Show(PlaneEstimationSummary(estimate));
+  if (rq.snoop) sink.Show(SnoopMessage(found, rq.decimalSeparator));
   return kExitOk;
 }
 
@@ -98,7 +112,7 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
 std::vector<Subcommand> PlaneSubcommands() {
   return {
       {"plane-estimate", "estimate a plane transformation (1 to 5 parameters) from double points",
-       kEstimateUsage, &RunEstimate},
+       EstimateUsage(), &RunEstimate},
       {"plane-apply", "apply a plane parameter file to a file of points", kApplyUsage, &RunApply},
   };
 }

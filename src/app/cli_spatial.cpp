@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
 #include "geodesy/ellipsoid.hpp"
@@ -25,6 +26,8 @@ constexpr const char* kEstimateUsage =
     "                     Definito_dall'utente ellipsoid\n"
     "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
     "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
+
+std::string EstimateUsage() { return std::string(kEstimateUsage) + kDiagnosticsUsage; }
 
 constexpr const char* kApplyUsage =
     "Usage: prisk3k-cli spatial-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
@@ -72,19 +75,25 @@ EllipsoidChoice ParseEllipsoid(const ArgParser& parser, const std::string& optio
 }
 
 int RunEstimate(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser({"parameters", "from", "to", "from-a", "from-invf", "to-a", "to-invf"});
-  if (!parser.Parse(args)) return UsageError(kEstimateUsage, parser.error());
+  const std::string usage = EstimateUsage();
+  std::vector<std::string> valueOptions = {"parameters", "from", "to", "from-a", "from-invf", "to-a", "to-invf"};
+  for (std::string& o : DiagnosticsValueOptions()) valueOptions.push_back(std::move(o));
+  ArgParser parser(valueOptions, {kSnoopFlag});
+  if (!parser.Parse(args)) return UsageError(usage, parser.error());
   if (parser.positional().size() != 3)
-    return UsageError(kEstimateUsage, "three files expected: DATA REPORT PARAMETERS");
+    return UsageError(usage, "three files expected: DATA REPORT PARAMETERS");
   const std::optional<std::string> count = parser.Value("parameters");
-  if (!count) return UsageError(kEstimateUsage, "--parameters is required");
+  if (!count) return UsageError(usage, "--parameters is required");
   double n = 0;
   if (!ParseNumberArgument(*count, n) || (n != 3 && n != 4 && n != 5 && n != 6 && n != 7))
-    return UsageError(kEstimateUsage, "--parameters must be 3, 4, 5, 6 or 7");
+    return UsageError(usage, "--parameters must be 3, 4, 5, 6 or 7");
   const EllipsoidChoice from = ParseEllipsoid(parser, "from");
-  if (!from.problem.empty()) return UsageError(kEstimateUsage, from.problem);
+  if (!from.problem.empty()) return UsageError(usage, from.problem);
   const EllipsoidChoice to = ParseEllipsoid(parser, "to");
-  if (!to.problem.empty()) return UsageError(kEstimateUsage, to.problem);
+  if (!to.problem.empty()) return UsageError(usage, to.problem);
+  DiagnosticsOptions diagnostics;
+  std::string problem;
+  if (!ReadDiagnosticsOptions(parser, diagnostics, problem)) return UsageError(usage, problem);
 
   // The checks of a user-defined ellipsoid come first, departure then arrival.
   const std::optional<Ellipsoid> departure = ChosenEllipsoid(true, from.index, from.a, from.invF, sink);
@@ -102,9 +111,13 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   request.arrival = *arrival;
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = kNoCapacity;
+  request.tests = diagnostics.tests;
+  request.snoop = diagnostics.snoop;
+  request.jsonPath = diagnostics.jsonPath;
   SpatialEstimationResult result;
   if (!RunSpatialEstimation(request, sink, result)) return kExitMessage;
   sink.Show(SpatialEstimationSummary(result));
+  if (request.snoop) sink.Show(SnoopMessage(result.diagnostics, request.decimalSeparator));
   return kExitOk;
 }
 
@@ -133,7 +146,7 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
 
 std::vector<Subcommand> SpatialSubcommands() {
   return {
-      {"spatial-estimate", "estimate 3 to 7 spatial parameters from double points", kEstimateUsage,
+      {"spatial-estimate", "estimate 3 to 7 spatial parameters from double points", EstimateUsage(),
        &RunEstimate},
       {"spatial-apply", "apply a spatial parameter file to a file of points", kApplyUsage, &RunApply},
   };

@@ -471,6 +471,13 @@ bool EstimatePlaneParameters(const std::vector<PlaneDoublePoint>& table, PlaneVa
     }
     FormatErrors(est, sep);
   }
+  est.equations.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ObservationEquation& eq = est.equations[i];
+    eq.a = rows[i].a;
+    eq.used = table[i / 2].flag == 1;
+    if (!est.isodetermined) eq.residual = i % 2 == 0 ? est.residuals[i / 2].north : est.residuals[i / 2].east;
+  }
   result = std::move(est);
   return true;
 }

@@ -19,6 +19,7 @@
 
 #include "shell/messages.hpp"
 #include "adjustment/normal_equations.hpp"
+#include "adjustment/outlier_tests.hpp"
 
 namespace prisk {
 
@@ -93,6 +94,11 @@ struct PlaneEstimate {
   NormalMatrix q{};  // cofactor matrix, 1-based, in the order of the unknowns
 
   std::vector<PlaneResidual> residuals;  // one per entry (empty when isodetermined)
+  // The linearised observation equations of the last pass for every entry,
+  // used or not: north then east of the first entry, then of the second...;
+  // coefficients of the unknowns in their order, residuals as `residuals`
+  // (0 when isodetermined).
+  std::vector<ObservationEquation> equations;
   ResultTexts texts;
 };
 

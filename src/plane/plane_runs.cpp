@@ -3,12 +3,14 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
 #include "datafiles/text_encoding.hpp"
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
+#include "plane/plane_diagnostics.hpp"
 #include "plane/plane_report.hpp"
 #include "shell/paths.hpp"
 
@@ -33,6 +35,12 @@ bool FiniteCoordinates(const std::string& id, std::initializer_list<double> valu
 
 bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoublePoint>& table,
                         PlaneEstimate& estimate, MessageSink& sink) {
+  EstimationDiagnostics diagnostics;
+  return RunPlaneEstimation(rq, table, estimate, diagnostics, sink);
+}
+
+bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoublePoint>& table,
+                        PlaneEstimate& estimate, EstimationDiagnostics& diagnostics, MessageSink& sink) {
   // Checks, in the order of the window.
   if (rq.dataPath.empty()) {
     sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
@@ -58,6 +66,9 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
     sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
     return false;
   }
+  const std::string diagnosticsPath = DiagnosticsFilePath(rq.reportPath, rq.kind);
+  if (!CheckDiagnosticsPaths(rq.dataPath, rq.reportPath, rq.parameterPath, diagnosticsPath, rq.jsonPath, sink))
+    return false;
 
   // Reading: identifier, N, E, N', E' and the flag.
   std::vector<PointRecord> records;
@@ -77,6 +88,28 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
 
   PlaneEstimate est;
   if (!EstimatePlaneParameters(table, rq.variant, rq.decimalSeparator, sink, est)) return false;
+  const bool cp1252 = rq.kind == FileKind::Ascii;
+  EstimationDiagnostics diag = PlaneDiagnostics(table, est, rq.tests, cp1252);
+  if (rq.snoop) {
+    // Every estimation without a removed point is a run of its own over the
+    // points left; its messages (none when it succeeds) are not shown.
+    const std::vector<PlaneDoublePoint> all = table;
+    RunDataSnooping(
+        all.size(),
+        [&](const std::vector<std::size_t>& kept, EstimationDiagnostics& next) {
+          std::vector<PlaneDoublePoint> points;
+          points.reserve(kept.size());
+          for (std::size_t k : kept) points.push_back(all[k]);
+          PlaneEstimate trial;
+          RecordingSink quiet;
+          if (!EstimatePlaneParameters(points, rq.variant, rq.decimalSeparator, quiet, trial)) return false;
+          next = PlaneDiagnostics(points, trial, rq.tests, cp1252);
+          table = std::move(points);
+          est = std::move(trial);
+          return true;
+        },
+        diag);
+  }
 
   const PlaneFileNames names{FileBaseName(rq.dataPath), FileBaseName(rq.reportPath),
                              FileBaseName(rq.parameterPath)};
@@ -84,16 +117,23 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
   // leaves a report without its parameters, nor the previous ones half replaced.
   OutputFile report{rq.reportPath, rq.kind, {}, {}};
   OutputFile parameters{rq.parameterPath, rq.kind, {}, {}};
+  OutputFile diagnosticsFile{diagnosticsPath, rq.kind, {}, {}};
+  const DiagnosticsNames diagnosticsNames{names.data, names.report};
   if (rq.kind == FileKind::Ascii) {
     report.lines = PlaneReportLines(table, est, names, rq.decimalSeparator);
     parameters.lines = PlaneParameterLines(est, rq.decimalSeparator);
+    diagnosticsFile.lines = DiagnosticsLines(diag, diagnosticsNames, rq.decimalSeparator);
   } else {
     report.fill = [&](WorkbookWriter& book) { FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator); };
     parameters.fill = [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); };
+    diagnosticsFile.fill = [&](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diag, diagnosticsNames, book); };
   }
-  const bool written = WriteOutputFiles({report, parameters}, sink);
+  std::vector<OutputFile> files{report, parameters, diagnosticsFile};
+  if (!rq.jsonPath.empty()) files.push_back({rq.jsonPath, FileKind::Ascii, DiagnosticsJsonLines(diag), {}});
+  const bool written = WriteOutputFiles(files, sink);
   if (!written) return false;
   estimate = std::move(est);
+  diagnostics = std::move(diag);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "adjustment/estimation_diagnostics.hpp"
+#include "adjustment/outlier_tests.hpp"
 #include "datafiles/file_kind.hpp"
 #include "plane/plane_adjustment.hpp"
 #include "plane/plane_application.hpp"
@@ -22,13 +24,21 @@ struct PlaneEstimationRequest {
   PlaneVariant variant = PlaneVariant::Similarity;
   char decimalSeparator = '.';
   std::size_t capacity = kPlaneEstimationCapacity;  // double points; SIZE_MAX for none
+  TestSettings tests{};  // of the diagnostics
+  bool snoop = false;    // data snooping before the files are written
+  std::string jsonPath{};  // the diagnostics as JSON too, when not empty
 };
 
-// Checks the three paths (missing, equal), reads the double points into
-// `table` (replaced), estimates and writes the report, then the parameter
-// file. Every failure shows its message and returns false with nothing
+// Checks the three paths (missing, equal) and those of the diagnostics,
+// reads the double points into `table` (replaced), estimates (with data
+// snooping when asked: `table` then ends without the points removed) and
+// writes the report, the parameter file, the diagnostics file beside the
+// report (DiagnosticsFilePath) and the JSON file when asked, put in place
+// together. Every failure shows its message and returns false with nothing
 // written. On true the caller fills its display and shows
-// PlaneEstimationSummary.
+// PlaneEstimationSummary, then with snooping SnoopMessage(diagnostics).
+bool RunPlaneEstimation(const PlaneEstimationRequest& request, std::vector<PlaneDoublePoint>& table,
+                        PlaneEstimate& estimate, EstimationDiagnostics& diagnostics, MessageSink& sink);
 bool RunPlaneEstimation(const PlaneEstimationRequest& request, std::vector<PlaneDoublePoint>& table,
                         PlaneEstimate& estimate, MessageSink& sink);
 

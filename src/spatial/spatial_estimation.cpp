@@ -178,6 +178,19 @@ EstimateStatus EstimateSpatialParameters(const std::vector<spatial::DoublePoint>
       estimate.eqm[variant.unknowns[j]] = estimate.sigma0 * std::sqrt(std::max(estimate.q[j][j], 0.0));
   }
 
+  estimate.equations.resize(3 * points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    for (int c = 0; c < 3; ++c) {
+      ObservationEquation& eq = estimate.equations[3 * k + static_cast<std::size_t>(c)];
+      for (int j = 1; j <= n; ++j) eq.a[j] = rows[k].row[c][variant.unknowns[j]];
+      eq.used = RowUsed(c, points[k].code);
+      if (!estimate.isodetermined) {
+        const SpatialResiduals& r = estimate.residuals[k];
+        eq.residual = c == 0 ? r.north : (c == 1 ? r.east : r.up);
+      }
+    }
+  }
+
   FormatTexts(variant, decimalSeparator, estimate);
   return EstimateStatus::Ok;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjustment/normal_equations.hpp"
+#include "adjustment/outlier_tests.hpp"
 #include "geodesy/ellipsoid.hpp"
 #include "geodesy/local_frame.hpp"
 #include "shell/messages.hpp"
@@ -86,6 +87,10 @@ struct SpatialEstimate {
   double sigma0 = 0.0;                // metres
   NormalMatrix q{};                   // cofactor matrix of x1..xn
   std::vector<SpatialResiduals> residuals;  // one per double point, in file order
+  // The observation equations of every double point, used or not: north,
+  // east, up of the first point, then of the second..., coefficients of
+  // x1..xn, residuals as `residuals` (0 when isodetermined).
+  std::vector<ObservationEquation> equations;
 
   // Result texts by parameter position; the e.q.m. texts and sigma0Text are
   // empty when isodetermined.

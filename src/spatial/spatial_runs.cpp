@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
@@ -9,6 +10,7 @@
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
 #include "shell/paths.hpp"
+#include "spatial/spatial_diagnostics.hpp"
 
 namespace prisk {
 namespace {
@@ -59,20 +61,27 @@ bool CheckApplicationPaths(const SpatialApplicationRequest& r, bool loaded, Mess
   return false;
 }
 
-// The report and the parameter file, put in place together: a run never
-// leaves a report without its parameters, nor the previous ones half replaced.
+// The report, the parameter file and the diagnostics (and its JSON form),
+// put in place together: a run never leaves a report without its
+// parameters, nor the previous ones half replaced.
 bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReportInput& input,
-                          MessageSink& sink) {
+                          const EstimationDiagnostics& diagnostics, MessageSink& sink) {
   OutputFile report{r.reportPath, r.kind, {}, {}};
   OutputFile parameters{r.parameterPath, r.kind, {}, {}};
+  OutputFile diagnosticsFile{DiagnosticsFilePath(r.reportPath, r.kind), r.kind, {}, {}};
+  const DiagnosticsNames names{input.dataName, input.reportName};
   if (r.kind == FileKind::Ascii) {
     report.lines = SpatialReportLines(input);
     parameters.lines = SpatialParameterLines(input);
+    diagnosticsFile.lines = DiagnosticsLines(diagnostics, names, r.decimalSeparator);
   } else {
     report.fill = [&](WorkbookWriter& book) { WriteSpatialReportWorkbook(input, book); };
     parameters.fill = [&](WorkbookWriter& book) { WriteSpatialParameterWorkbook(input, book); };
+    diagnosticsFile.fill = [&](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diagnostics, names, book); };
   }
-  return WriteOutputFiles({report, parameters}, sink);
+  std::vector<OutputFile> files{report, parameters, diagnosticsFile};
+  if (!r.jsonPath.empty()) files.push_back({r.jsonPath, FileKind::Ascii, DiagnosticsJsonLines(diagnostics), {}});
+  return WriteOutputFiles(files, sink);
 }
 
 std::string Displayed(const std::string& id, FileKind kind) {
@@ -121,6 +130,9 @@ std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optiona
 
 bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, SpatialEstimationResult& result) {
   if (!CheckEstimationPaths(r, sink)) return false;
+  if (!CheckDiagnosticsPaths(r.dataPath, r.reportPath, r.parameterPath, DiagnosticsFilePath(r.reportPath, r.kind),
+                             r.jsonPath, sink))
+    return false;
 
   std::vector<PointRecord> records;
   if (ReadDataFilePoints(r.dataPath, r.kind, PointLayout{6, true}, r.capacity, r.decimalSeparator, sink,
@@ -139,6 +151,30 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   if (EstimateSpatialParameters(result.points, n, r.departure, r.arrival, r.decimalSeparator, sink,
                                 result.estimate) != EstimateStatus::Ok)
     return false;
+  const bool cp1252 = r.kind == FileKind::Ascii;
+  result.diagnostics = SpatialDiagnostics(result.points, result.estimate, r.tests, cp1252);
+  if (r.snoop) {
+    // Every estimation without a removed point is a run of its own over the
+    // points left; its messages (none when it succeeds) are not shown.
+    const std::vector<spatial::DoublePoint> all = result.points;
+    RunDataSnooping(
+        all.size(),
+        [&](const std::vector<std::size_t>& kept, EstimationDiagnostics& next) {
+          std::vector<spatial::DoublePoint> points;
+          points.reserve(kept.size());
+          for (std::size_t k : kept) points.push_back(all[k]);
+          SpatialEstimate estimate;
+          RecordingSink quiet;
+          if (EstimateSpatialParameters(points, n, r.departure, r.arrival, r.decimalSeparator, quiet, estimate) !=
+              EstimateStatus::Ok)
+            return false;
+          next = SpatialDiagnostics(points, estimate, r.tests, cp1252);
+          result.points = std::move(points);
+          result.estimate = std::move(estimate);
+          return true;
+        },
+        result.diagnostics);
+  }
 
   SpatialReportInput input;
   input.dataName = FileBaseName(r.dataPath);
@@ -149,7 +185,7 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   input.points = &result.points;
   input.estimate = &result.estimate;
   input.decimalSeparator = r.decimalSeparator;
-  return WriteEstimationFiles(r, input, sink);
+  return WriteEstimationFiles(r, input, result.diagnostics, sink);
 }
 
 Message SpatialEstimationSummary(const SpatialEstimationResult& result) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "adjustment/estimation_diagnostics.hpp"
+#include "adjustment/outlier_tests.hpp"
 #include "datafiles/file_kind.hpp"
 #include "geodesy/ellipsoid.hpp"
 #include "shell/messages.hpp"
@@ -43,17 +45,24 @@ struct SpatialEstimationRequest {
   Ellipsoid arrival;
   char decimalSeparator = '.';
   std::size_t capacity = kDoublePointCapacity;
+  TestSettings tests{};    // of the diagnostics
+  bool snoop = false;      // data snooping before the files are written
+  std::string jsonPath{};  // the diagnostics as JSON too, when not empty
 };
 
 struct SpatialEstimationResult {
-  std::vector<spatial::DoublePoint> points;
+  std::vector<spatial::DoublePoint> points;  // of the final run (without the points snooping removed)
   SpatialEstimate estimate;
+  EstimationDiagnostics diagnostics;
 };
 
-// File checks, reading, adjustment, the report then the parameter file.
-// True when both files were written; the caller then fills its display (the
-// window's result boxes) and shows SpatialEstimationSummary, so that the
-// closing message stands over the results it announces.
+// File checks, reading, adjustment (with data snooping when asked), then the
+// report, the parameter file, the diagnostics file beside the report
+// (DiagnosticsFilePath) and the JSON file when asked, put in place together.
+// True when every file was written; the caller then fills its display (the
+// window's result boxes) and shows SpatialEstimationSummary, then with
+// snooping SnoopMessage(diagnostics), so that the closing messages stand over
+// the results they announce.
 bool RunSpatialEstimation(const SpatialEstimationRequest& request, MessageSink& sink,
                           SpatialEstimationResult& result);
 

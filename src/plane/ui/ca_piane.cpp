@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "plane/plane_runs.hpp"
 #include "shell/ui/window_style.hpp"
 
@@ -137,6 +138,7 @@ ca_piane::ca_piane(QWidget* parent) : EstimationWindow(Setup(), parent) {
   note->setObjectName(QStringLiteral("Command7"));
   buttonColumn()->insertWidget(2, note);
   connect(note, &QPushButton::clicked, this, &EstimationWindow::ShowNote);
+  addDiagnosticsButton();
   connect(runButton(), &QPushButton::clicked, this, &ca_piane::Run);
 
   finishSetup();
@@ -155,6 +157,7 @@ void ca_piane::AZZERA() {
     row.error->clear();
   }
   sigma0_->clear();
+  clearDiagnostics();
 }
 
 void ca_piane::variantChosen(int index) {
@@ -189,23 +192,46 @@ void ca_piane::Run() {
   rq.capacity = kPlaneEstimationCapacity;
   bool done = false;
   PlaneEstimate estimate;
+  EstimationDiagnostics diagnostics;
   {
     WaitCursor wait;
-    done = RunPlaneEstimation(rq, table_, estimate, sink());
+    done = RunPlaneEstimation(rq, table_, estimate, diagnostics, sink());
   }
-  if (done) {
-    estimate_ = std::move(estimate);
-    const unsigned shown = kRowsOfVariant[static_cast<int>(variant_)];
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (!((shown >> i) & 1u)) continue;
-      rows_[i].value->setText(QString::fromStdString(estimate_.texts[kRows[i].valueText]));
-      rows_[i].error->setText(QString::fromStdString(estimate_.texts[kRows[i].errorText]));
-    }
-    sigma0_->setText(QString::fromStdString(estimate_.texts[10]));
-    sink().Show(PlaneEstimationSummary(estimate_));
-    runButton()->setEnabled(false);
-  }
+  if (done) showRun(rq, std::move(estimate), std::move(diagnostics));
   forgetOutputChoices();
+}
+
+void ca_piane::rerunWithSnooping() {
+  PlaneEstimationRequest rq = lastRequest_;
+  rq.snoop = true;
+  bool done = false;
+  PlaneEstimate estimate;
+  EstimationDiagnostics diagnostics;
+  std::vector<PlaneDoublePoint> table;
+  {
+    WaitCursor wait;
+    done = RunPlaneEstimation(rq, table, estimate, diagnostics, sink());
+  }
+  if (!done) return;
+  table_ = std::move(table);
+  showRun(rq, std::move(estimate), std::move(diagnostics));
+}
+
+void ca_piane::showRun(const PlaneEstimationRequest& rq, PlaneEstimate estimate, EstimationDiagnostics diagnostics) {
+  lastRequest_ = rq;
+  estimate_ = std::move(estimate);
+  AZZERA();
+  const unsigned shown = kRowsOfVariant[static_cast<int>(variant_)];
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!((shown >> i) & 1u)) continue;
+    rows_[i].value->setText(QString::fromStdString(estimate_.texts[kRows[i].valueText]));
+    rows_[i].error->setText(QString::fromStdString(estimate_.texts[kRows[i].errorText]));
+  }
+  sigma0_->setText(QString::fromStdString(estimate_.texts[10]));
+  sink().Show(PlaneEstimationSummary(estimate_));
+  if (rq.snoop) sink().Show(SnoopMessage(diagnostics, rq.decimalSeparator));
+  setDiagnostics(std::move(diagnostics));
+  runButton()->setEnabled(false);
 }
 
 }  // namespace prisk

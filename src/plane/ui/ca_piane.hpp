@@ -2,12 +2,14 @@
 // ca_piane, "Calcolo Parametri Piani": estimation of a plane transformation
 // (1 to 5 parameters) from a file of double points, with its report and
 // parameter file. A thin window over RunPlaneEstimation; the frame (file
-// kind, file buttons, example window, "Esegui"/"Esci") comes from ToolWindow.
+// kind, file buttons, example window, "Esegui"/"Esci") comes from ToolWindow,
+// "Diagnostica…" (Command8) from EstimationWindow.
 
 #include <array>
 #include <vector>
 
 #include "plane/plane_adjustment.hpp"
+#include "plane/plane_runs.hpp"
 #include "shell/ui/estimation_window.hpp"
 
 class QLabel;
@@ -46,6 +48,9 @@ class ca_piane : public EstimationWindow {
   };
 
   void AZZERA() override;
+  void rerunWithSnooping() override;
+  // Shows the results of a successful run and its messages.
+  void showRun(const PlaneEstimationRequest& request, PlaneEstimate estimate, EstimationDiagnostics diagnostics);
   void variantChosen(int index);
   void showRows();
 
@@ -59,6 +64,7 @@ class ca_piane : public EstimationWindow {
   PlaneVariant variant_ = PlaneVariant::Similarity;
   std::vector<PlaneDoublePoint> table_;
   PlaneEstimate estimate_;
+  PlaneEstimationRequest lastRequest_;  // of estimate_
 };
 
 }  // namespace prisk

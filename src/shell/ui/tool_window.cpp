@@ -207,6 +207,10 @@ void ToolWindow::setFileDialogProvider(FileDialogProvider provider) {
   g_dialogProvider = std::move(provider);
 }
 
+QString ToolWindow::askFile(QWidget* parent, const FileDialogRequest& request) {
+  return g_dialogProvider ? g_dialogProvider(parent, request) : RunQtFileDialog(parent, request);
+}
+
 // ---------------------------------------------------------------------------
 // The frame
 

@@ -243,6 +243,10 @@ class ToolWindow : public QWidget {
   // The file dialogs of every tool window; a test installs a provider that
   // answers without showing anything. An empty provider restores QFileDialog.
   static void setFileDialogProvider(FileDialogProvider provider);
+  // A dialog through that provider, for windows that are no tool window
+  // (the diagnostics window's saving of the plot): the chosen path, empty
+  // when cancelled.
+  static QString askFile(QWidget* parent, const FileDialogRequest& request);
 
   // The example window currently open from this window for `name`, if any.
   ExampleWindow* exampleWindow(const QString& name) const;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
 #include "shell/ui/window_style.hpp"
@@ -106,6 +107,7 @@ ca_spaz::ca_spaz(QWidget* parent) : EstimationWindow(Setup(), parent) {
   note->setObjectName(QStringLiteral("Command7"));
   buttonColumn()->addWidget(note);
   connect(note, &QPushButton::clicked, this, &EstimationWindow::ShowNote);
+  addDiagnosticsButton();
   connect(runButton(), &QPushButton::clicked, this, &ca_spaz::Run);
 
   // The window opens on 7 parameters, GRS80 -> Hayford, "MS-Excel".
@@ -273,6 +275,7 @@ void ca_spaz::AZZERA() {
     eqm_[p]->clear();
   }
   sigma0_->clear();
+  clearDiagnostics();
 }
 
 void ca_spaz::ChooseVariant(int option) {
@@ -393,10 +396,32 @@ void ca_spaz::Run() {
     if (ok) result_ = std::move(result);
   }
   if (!ok) return;
-  // The results in their boxes first, then the closing message over them.
+  lastRequest_ = request;
+  ShowRun();
+}
+
+void ca_spaz::rerunWithSnooping() {
+  SpatialEstimationRequest request = lastRequest_;
+  request.snoop = true;
+  bool ok = false;
+  {
+    WaitCursor wait;
+    SpatialEstimationResult result;
+    ok = RunSpatialEstimation(request, sink(), result);
+    if (ok) result_ = std::move(result);
+  }
+  if (!ok) return;
+  lastRequest_ = request;
+  ShowRun();
+}
+
+void ca_spaz::ShowRun() {
+  // The results in their boxes first, then the closing messages over them.
   ShowResults();
-  runButton()->setEnabled(false);
   sink().Show(SpatialEstimationSummary(result_));
+  if (lastRequest_.snoop) sink().Show(SnoopMessage(result_.diagnostics, lastRequest_.decimalSeparator));
+  setDiagnostics(result_.diagnostics);
+  runButton()->setEnabled(false);
 }
 
 void ca_spaz::ShowResults() {

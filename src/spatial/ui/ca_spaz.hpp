@@ -14,7 +14,7 @@
 // Text19/Text20 for the arrival; labels LabelA2/LabelInvF2 and
 // LabelA3/LabelInvF3. The row labels LabelTx..LabelS, the "+/-" labels
 // LabelPm1..LabelPm7, the units LabelUnit1..LabelUnit7, the variant caption
-// LabelTrasformazione.
+// LabelTrasformazione. Command8 "Diagnostica…" (EstimationWindow).
 
 #include <QLineEdit>
 
@@ -85,12 +85,15 @@ class ca_spaz : public EstimationWindow {
   QWidget* BuildSigmaFrame();
 
   void AZZERA() override;
+  void rerunWithSnooping() override;
   void ChooseVariant(int option);
   void ChooseEllipsoid(EllipsoidPanel& panel, int index);
   void HideUserEntry(EllipsoidPanel& panel);
   void LeaveEntry(EllipsoidPanel& panel, bool isA);
   void ReopenEntry(EllipsoidPanel& panel, bool isA);
   void ShowResults();
+  // The results shown, then the closing messages, then the diagnostics kept.
+  void ShowRun();
 
   FileSlot* data_ = nullptr;        // "File dei dati" (Command4, path box Text10)
 
@@ -109,6 +112,7 @@ class ca_spaz : public EstimationWindow {
   QLineEdit* sigma0_ = nullptr;
 
   SpatialEstimationResult result_;
+  SpatialEstimationRequest lastRequest_;  // of result_
 };
 
 }  // namespace prisk

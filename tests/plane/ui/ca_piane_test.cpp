@@ -4,9 +4,11 @@
 #include "plane/ui/ca_piane.hpp"
 
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "plane_window_support.hpp"
+#include "shell/ui/diagnostics_window.hpp"
 
 using namespace prisk;
 using namespace prisk::testing;
@@ -23,6 +25,24 @@ const QByteArray kData =
     "A4 4806000.000 1507000.000 4799796.681 1516645.481 1\r\n"
     "A5 4803000.500 1503000.250 4796801.131 1512642.654 1\r\n"
     "A6 4801500.000 1504500.000 4795299.099 1514140.933 0\r\n";
+
+// Ten double points of the same similarity, A7 0.25 m off in north.
+const QByteArray kBlunderData =
+    "A1 4800000.000 1500000.000 4793803.574 1509639.342 1\r\n"
+    "A2 4805000.000 1500000.000 4798803.666 1509644.350 1\r\n"
+    "A3 4800000.000 1506000.000 4793797.571 1515639.464 1\r\n"
+    "A4 4806000.000 1507000.000 4799796.681 1516645.481 1\r\n"
+    "A5 4803000.500 1503000.250 4796801.131 1512642.654 1\r\n"
+    "A6 4802000.000 1501000.000 4795802.613 1510641.364 1\r\n"
+    "A7 4804000.000 1505000.000 4797798.900 1514643.442 1\r\n"
+    "A8 4801000.000 1507500.000 4794796.093 1517140.488 1\r\n"
+    "A9 4806500.000 1502500.000 4800301.204 1512145.891 1\r\n"
+    "A10 4801500.000 1504500.000 4795299.099 1514140.933 0\r\n";
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 }  // namespace
 
@@ -216,6 +236,66 @@ class CaPianeTest : public QObject {
     QCOMPARE(QString::fromStdString(m.title), QString("NOTA SUGLI ERRORI QUADRATICI MEDI"));
     QCOMPARE(m.lines.size(), std::size_t{6});
     QCOMPARE(QString::fromStdString(m.lines[5]), QString("influenzati dalla geometria del problema."));
+  }
+
+  // After a run "Diagnostica…" opens the residuals; data snooping re-runs
+  // only when the user says yes, onto the same files.
+  void diagnosticsAndSnoopingOnRequest() {
+    WriteFile(Path("blunder.txt"), kBlunderData);
+    auto w = Open();
+    Prepare(*w, Path("blunder.txt"));
+    QPushButton* diagnostics = Button(w.get(), "Command8");
+    QVERIFY(!diagnostics->isEnabled());
+    QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);
+    QVERIFY(diagnostics->isEnabled());
+    QVERIFY(QFile::exists(Path("rep_diagnostica.txt")));
+    QVERIFY(w->diagnostics().has_value());
+    QTest::mouseClick(diagnostics, Qt::LeftButton);
+    DiagnosticsWindow* window = w->diagnosticsWindow();
+    QVERIFY(window != nullptr && window->isVisible());
+    QTableWidget* table = Find<QTableWidget>(window, "TabellaPunti");
+    QCOMPARE(table->rowCount(), 10);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("A7"));
+
+    std::vector<Message> questions;
+    bool answer = false;
+    EstimationWindow::setQuestionProvider([&](QWidget*, const Message& m) {
+      questions.push_back(m);
+      return answer;
+    });
+    const QByteArray report = ReadAll(Path("rep.txt"));
+    messages_.messages.clear();
+    QPushButton* snoop = Button(window, "CommandRicerca");
+    QVERIFY(snoop->isEnabled());
+    QTest::mouseClick(snoop, Qt::LeftButton);
+    QCOMPARE(questions.size(), std::size_t{1});
+    QCOMPARE(questions[0].lines,
+             (std::vector<std::string>{"RIPETERE IL CALCOLO ESCLUDENDO UNO ALLA VOLTA",
+                                       "I PUNTI CON IL TEST OLTRE IL VALORE CRITICO?",
+                                       "I FILE DI REPORT, DEI PARAMETRI E DELLA DIAGNOSTICA", "SARANNO SOSTITUITI"}));
+    QVERIFY(messages_.messages.empty());
+    QCOMPARE(ReadAll(Path("rep.txt")), report);
+
+    answer = true;
+    QTest::mouseClick(snoop, Qt::LeftButton);
+    QCOMPARE(questions.size(), std::size_t{2});
+    QCOMPARE(messages_.messages.size(), std::size_t{2});
+    QCOMPARE(messages_.messages[0].lines[0], std::string("PROCEDURA TERMINATA CON SUCCESSO"));
+    QCOMPARE(messages_.messages[1].lines[1], std::string("PUNTI ESCLUSI:   1"));
+    QVERIFY(messages_.messages[1].lines[2].rfind("A7  COMPONENTE NORD  TAU = ", 0) == 0);
+    QCOMPARE(w->table().size(), std::size_t{9});
+    QCOMPARE(table->rowCount(), 9);
+    QVERIFY(!snoop->isEnabled());
+    QVERIFY(!ReadAll(Path("rep.txt")).contains("\r\n      A7 "));
+    QVERIFY(ReadAll(Path("rep_diagnostica.txt")).contains("PUNTI ESCLUSI DALLA RICERCA"));
+    QVERIFY(!Button(w.get(), "Command1")->isEnabled());
+
+    // A change of variant empties the results and the diagnostics.
+    w->selectVariant(PlaneVariant::Affine);
+    QVERIFY(!diagnostics->isEnabled());
+    QVERIFY(!w->diagnostics().has_value());
+    QCOMPARE(table->rowCount(), 0);
+    EstimationWindow::setQuestionProvider({});
   }
 };
 

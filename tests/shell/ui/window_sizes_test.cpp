@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,16 +128,18 @@ class Measure {
   void One(QWidget* window, const QString& state) {
     const QString where = window->objectName() + QStringLiteral(" [") + state + QStringLiteral("]: ");
     const QSize size = window->size();
+    // A window closed and deleted may leave its address to a new one.
     const auto first = sizes_.find(window);
-    if (first == sizes_.end()) {
-      sizes_[window] = size;
-    } else if (first->second != size) {
+    if (first == sizes_.end() || first->second.window.isNull() || first->second.window.data() != window) {
+      sizes_[window] = {window, size};
+      frames_.erase(window);
+    } else if (first->second.size != size) {
       Fail(where + QStringLiteral("resized itself from %1×%2 to %3×%4")
-                       .arg(first->second.width())
-                       .arg(first->second.height())
+                       .arg(first->second.size.width())
+                       .arg(first->second.size.height())
                        .arg(size.width())
                        .arg(size.height()));
-      first->second = size;
+      first->second.size = size;
     }
     const QSize framed = size.grownBy(Frame(window));
     if (framed.width() > kMaxFrameWidth || framed.height() > kMaxFrameHeight)
@@ -187,7 +190,11 @@ class Measure {
   }
 
   QStringList& failures_;
-  std::map<QWidget*, QSize> sizes_;
+  struct Seen {
+    QPointer<QWidget> window;
+    QSize size;
+  };
+  std::map<QWidget*, Seen> sizes_;
   std::map<QWidget*, QMargins> frames_;
 };
 

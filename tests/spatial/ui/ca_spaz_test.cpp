@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,9 @@
 
 #include "../../common/qt_find.hpp"
 #include "datafiles/formatting.hpp"
+#include "geodesy/angles.hpp"
+#include "geodesy/local_frame.hpp"
+#include "shell/ui/diagnostics_window.hpp"
 #include "shell/messages.hpp"
 #include "spatial/ui/ca_spaz.hpp"
 
@@ -34,6 +38,38 @@ const char kData[] =
     "C 38.10000000 15.40000000 410.250 38.09594117 15.39571940 455.901 3\r\n"
     "D 46.20000000 11.05000000 980.000 46.19598911 11.04562022 1030.115 3\r\n"
     "E 43.40000000 11.20000000 250.000 43.39597112 11.19564011 300.000 0\r\n";
+
+// Ten double points over Italy moved by the local-frame model of a
+// 7-parameter similarity, with millimetres of deviation; E is 0.5 m off in
+// height.
+QByteArray BlunderData() {
+  const Ellipsoid grs80 = *EllipsoidByIndex(kGrs80Index);
+  const Ellipsoid hayford = *EllipsoidByIndex(kHayfordIndex);
+  ParameterVector x{};
+  x[kTx] = -48.3;
+  x[kTy] = 31.9;
+  x[kTz] = -62.6;
+  x[kRz] = 3e-6;
+  x[kS] = 4e-6;
+  const double places[][3] = {{45.3, 9.1, 120},   {41.5, 12.3, 35.5}, {38.1, 15.4, 410}, {46.2, 11.05, 980},
+                              {43.4, 11.2, 250},  {44.5, 8.0, 300},   {40.8, 16.5, 50},  {42.0, 14.0, 700},
+                              {37.5, 13.5, 200},  {45.8, 13.1, 90}};
+  const double pi = 4 * std::atan(1.0);
+  QByteArray text;
+  for (int k = 0; k < 10; ++k) {
+    const double lat = places[k][0], lon = places[k][1], h = places[k][2];
+    const auto d = ApplyLocalFrameModel(grs80, hayford, x, lat * pi / 180, lon * pi / 180, h);
+    const double deviation = 0.003 * (k % 3 - 1) / 6.37e6;  // radians of a few millimetres
+    const double values[] = {DecimalToSexagesimal(lat), DecimalToSexagesimal(lon), h,
+                             DecimalToSexagesimal(lat + (d->dLatRad + deviation) * 180 / pi),
+                             DecimalToSexagesimal(lon + (d->dLonRad - deviation) * 180 / pi),
+                             h + d->dh + 0.002 * (k % 2) + (k == 4 ? 0.5 : 0.0)};
+    text += QByteArray(1, static_cast<char>('A' + k));
+    for (double v : values) text += " " + QByteArray::fromStdString(GeneralNumberText(v, '.'));
+    text += " 3\r\n";
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -351,6 +387,48 @@ class CaSpazTest : public QObject {
     for (const char* box : {"Text10", "Text11", "Text12"}) QVERIFY(Box(box)->text().isEmpty());
     Esegui()->click();
     QCOMPARE(LastMessage(), (std::vector<std::string>{"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}));
+  }
+
+  // After a run "Diagnostica…" shows the residuals with heights; data
+  // snooping runs once the user has said yes.
+  void diagnosticsAndSnoopingOnRequest() {
+    QPushButton* diagnostics = Find<QPushButton>(window_.get(), "Command8");
+    QVERIFY(!diagnostics->isEnabled());
+    WriteData(BlunderData().constData());
+    Find<QPushButton>(window_.get(), "Option4(1)")->click();
+    Choose("Command4", P("doppi.txt"));
+    Choose("Command5", P("report.txt"));
+    Choose("Command6", P("parametri.txt"));
+    Esegui()->click();
+    QCOMPARE(LastMessage().front(), std::string("PROCEDURA TERMINATA CON SUCCESSO"));
+    QVERIFY(diagnostics->isEnabled());
+    QVERIFY(QFile::exists(P("report_diagnostica.txt")));
+    diagnostics->click();
+    DiagnosticsWindow* window = window_->diagnosticsWindow();
+    QVERIFY(window != nullptr && window->isVisible());
+    QTableWidget* table = Find<QTableWidget>(window, "TabellaPunti");
+    QCOMPARE(table->rowCount(), 10);
+    QCOMPARE(table->columnCount(), 8);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("E"));
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("Quota"));
+    QVERIFY(window->plot()->points()[4].hasUp);
+
+    int asked = 0;
+    EstimationWindow::setQuestionProvider([&](QWidget*, const Message&) {
+      ++asked;
+      return true;
+    });
+    sink_.messages.clear();
+    Find<QPushButton>(window, "CommandRicerca")->click();
+    EstimationWindow::setQuestionProvider({});
+    QCOMPARE(asked, 1);
+    QCOMPARE(sink_.messages.size(), std::size_t{2});
+    QCOMPARE(sink_.messages[0].lines[3], std::string("RELATIVI A :   9  PUNTI DOPPI"));
+    QVERIFY(sink_.messages[1].lines[2].rfind("E  COMPONENTE QUOTA  TAU = ", 0) == 0);
+    QCOMPARE(window_->lastResult().points.size(), std::size_t{9});
+    QCOMPARE(table->rowCount(), 9);
+    QVERIFY(!Box("Text1")->text().isEmpty());
+    QVERIFY(!Esegui()->isEnabled());
   }
 };
 
