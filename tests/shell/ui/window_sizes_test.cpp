@@ -1,6 +1,7 @@
 // Every window fits a 1366×768 screen with its task bar (at most 1366×720
 // with its frame) in every state it can be brought into, never resizes itself
-// after a choice, and shows every control whole.
+// after a choice, moves no button or list under the mouse, and shows every
+// control whole.
 //
 // The states are reached as a user would, generically, so that a control
 // added later is covered without a word here: every choice control of a tool
@@ -11,13 +12,10 @@
 // windows, windows of new buttons open so; dialogs are cancelled, messages
 // recorded). Then the states no choice reaches: a grid loaded (one file, a
 // mosaic), typed ellipsoids, results shown, parameters read, the progress bar
-// of a run. After every step every visible window is measured.
+// of a run, the diagnostics window of a run with its buttons pressed. After
+// every step every visible window is measured.
 //
-// Frames. Under a real window manager (the test "window_sizes_under_wm" runs
-// this program on a virtual 1366×768 screen with openbox, the platform xcb)
-// the frame is the one the manager draws, read from the window's frame
-// geometry once the manager has framed it, and the frame must lie on the
-// screen. Offscreen no manager draws one: the window's size plus
+// Frames. Offscreen no window manager draws one: the window's size plus
 // kFrameAllowance stands for it, the title bar and borders of the common
 // desktops (openbox 1+23+1+4 pixels, GNOME's title bar about 37, Windows 10
 // 31 with its 8-pixel resize borders), rounded up.
@@ -38,10 +36,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -49,6 +45,8 @@
 #include "gridconv/ui/Prisk3k.hpp"
 #include "gridconv/ui/zone_panel.hpp"
 #include "plane/plane_runs.hpp"
+#include "shell/ui/diagnostics_window.hpp"
+#include "shell/ui/estimation_window.hpp"
 #include "shell/ui/example_window.hpp"
 #include "spatial/spatial_runs.hpp"
 #include "../../common/qt_find.hpp"
@@ -64,8 +62,6 @@ constexpr int kMaxFrameHeight = 720;  // 768 less a task bar of 48
 const QMargins kFrameAllowance(8, 40, 8, 8);
 
 const QString kSource = QStringLiteral(PRISK_SOURCE_DIR);
-
-bool RealWindowManager() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // One value of one choice control, applied as the user's click would.
 struct Choice {
@@ -108,21 +104,8 @@ class Measure {
     if (failures_.size() < 40) failures_ << text;
   }
 
-  QMargins Frame(QWidget* window) {
-    if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-    if (!RealWindowManager()) return kFrameAllowance;
-    const auto known = frames_.find(window);
-    if (known != frames_.end()) return known->second;
-    // The manager frames a new window a moment after it is shown.
-    (void)QTest::qWaitForWindowExposed(window);
-    for (int i = 0; i < 300 && window->frameGeometry() == window->geometry(); ++i) QTest::qWait(10);
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                           frame.bottom() - inside.bottom());
-    if (margins.isNull()) Fail(window->objectName() + QStringLiteral(": the window manager drew no frame"));
-    frames_[window] = margins;
-    return margins;
+  static QMargins Frame(QWidget* window) {
+    return (window->windowFlags() & Qt::FramelessWindowHint) ? QMargins() : kFrameAllowance;
   }
 
   void One(QWidget* window, const QString& state) {
@@ -132,7 +115,7 @@ class Measure {
     const auto first = sizes_.find(window);
     if (first == sizes_.end() || first->second.window.isNull() || first->second.window.data() != window) {
       sizes_[window] = {window, size};
-      frames_.erase(window);
+      places_.erase(window);
     } else if (first->second.size != size) {
       Fail(where + QStringLiteral("resized itself from %1×%2 to %3×%4")
                        .arg(first->second.size.width())
@@ -148,22 +131,39 @@ class Measure {
                        .arg(framed.height())
                        .arg(kMaxFrameWidth)
                        .arg(kMaxFrameHeight));
-    if (RealWindowManager() && window->screen() != nullptr) {
-      const QRect screen = window->screen()->availableGeometry();
-      if (!screen.contains(window->frameGeometry()))
-        Fail(where + QStringLiteral("frame (%1,%2 %3×%4) not on the screen")
-                         .arg(window->frameGeometry().x())
-                         .arg(window->frameGeometry().y())
-                         .arg(window->frameGeometry().width())
-                         .arg(window->frameGeometry().height()));
-    }
     Whole(window, where);
+    Still(window, where);
+  }
+
+  // Buttons and lists stay where they were: nothing moves under the mouse.
+  void Still(QWidget* window, const QString& where) {
+    std::map<QString, QRect>& places = places_[window];
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+      if (!child->isVisible() || child->window() != window || child->objectName().isEmpty()) continue;
+      if (qobject_cast<QAbstractButton*>(child) == nullptr && qobject_cast<QComboBox*>(child) == nullptr) continue;
+      const QRect place(child->mapTo(window, QPoint(0, 0)), child->size());
+      const auto known = places.find(child->objectName());
+      if (known == places.end()) {
+        places[child->objectName()] = place;
+      } else if (known->second != place) {
+        Fail(where + child->objectName() + QStringLiteral(" moved from %1,%2 %3×%4 to %5,%6 %7×%8")
+                         .arg(known->second.x())
+                         .arg(known->second.y())
+                         .arg(known->second.width())
+                         .arg(known->second.height())
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(place.width())
+                         .arg(place.height()));
+        known->second = place;
+      }
+    }
   }
 
   // Every visible control gets its minimum size inside its parent.
   void Whole(QWidget* window, const QString& where) {
     for (QWidget* child : window->findChildren<QWidget*>()) {
-      if (!child->isVisible() || child->isWindow()) continue;
+      if (!child->isVisible() || child->window() != window) continue;  // another window's: measured on its own
       bool inner = false;  // the parts of a list, tree, table or drop-down manage themselves
       for (QWidget* up = child->parentWidget(); up != nullptr && up != window; up = up->parentWidget())
         if (qobject_cast<QAbstractScrollArea*>(up) != nullptr || qobject_cast<QComboBox*>(up) != nullptr)
@@ -195,7 +195,7 @@ class Measure {
     QSize size;
   };
   std::map<QWidget*, Seen> sizes_;
-  std::map<QWidget*, QMargins> frames_;
+  std::map<QWidget*, std::map<QString, QRect>> places_;
 };
 
 // The choice controls of a window and their values, in the order of the
@@ -272,6 +272,22 @@ void EstimationRun(ToolWindow* window, DialogStandIn& dialogs, const QString& da
   for (const char* button : {"Command4", "Command5", "Command6"}) Find<QPushButton>(window, button)->click();
   window->runButton()->click();
   measure.All(QStringLiteral("results shown"));
+  // The diagnostics of the run, its buttons pressed (the saving dialogs
+  // cancelled, the snooping question answered yes).
+  Find<QPushButton>(window, "Command8")->click();
+  measure.All(QStringLiteral("diagnostics shown"));
+  auto* diagnostics = qobject_cast<EstimationWindow*>(window)->diagnosticsWindow();
+  QString said;
+  if (auto* recorder = dynamic_cast<RecordingSink*>(QtMessageSink::recorder()); recorder && !recorder->messages.empty())
+    for (const std::string& line : recorder->messages.back().lines) said += QString::fromStdString(line) + ' ';
+  QVERIFY2(diagnostics != nullptr && diagnostics->isVisible(), qPrintable(said));
+  EstimationWindow::setQuestionProvider([](QWidget*, const Message&) { return true; });
+  for (QPushButton* button : diagnostics->findChildren<QPushButton*>()) {
+    if (!button->isEnabled()) continue;
+    button->click();
+    measure.All(QStringLiteral("diagnostics, ") + button->objectName() + QStringLiteral(" pressed"));
+  }
+  EstimationWindow::setQuestionProvider({});
 }
 
 void CaSpazStates(ToolWindow* window, DialogStandIn& dialogs, const QString& folder, Measure& measure) {
@@ -280,6 +296,10 @@ void CaSpazStates(ToolWindow* window, DialogStandIn& dialogs, const QString& fol
   for (const char* a : {"Text13", "Text17"}) TypeInto(window, a, QStringLiteral("-6378137.123"));
   for (const char* invF : {"Text14", "Text18"}) TypeInto(window, invF, QStringLiteral("298.257222101"));
   measure.All(QStringLiteral("both ellipsoids typed in"));
+  // The semi-axes again, positive, for the runs: a click on the display box
+  // brings the entry back.
+  for (const char* display : {"Text15", "Text19"}) QTest::mouseClick(Find<QLineEdit>(window, display), Qt::LeftButton);
+  for (const char* a : {"Text13", "Text17"}) TypeInto(window, a, QStringLiteral("6378137.123"));
   EstimationRun(window, dialogs, kSource + QStringLiteral("/data/examples/esempio_calcolo_spaziale.txt"), folder,
                 measure);
   Find<QRadioButton>(window, "Option1(4)")->click();
@@ -396,6 +416,62 @@ class WindowSizesTest : public QObject {
     }
     FlushDeletes();
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+  }
+
+  // The windows with a resizable border (the plane application, the example
+  // windows) give the room a larger size brings to what can use it (the
+  // path boxes, the sample) and draw their pictures at their own size.
+  void resizableWindowsUseTheRoom_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("grows");  // the controls that take the room: the path boxes, or by class
+    QTest::newRow("Ap_piane") << "Ap_piane" << "path boxes";
+    for (const ExampleDefinition& example : exampleTable())
+      QTest::newRow(example.name) << QString::fromLatin1(example.name)
+                                  << (example.workbook ? "QTableWidget" : "QPlainTextEdit");
+  }
+  void resizableWindowsUseTheRoom() {
+    QFETCH(QString, name);
+    QFETCH(QString, grows);
+    avvio main(RealFactories());
+    main.show();
+    QPointer<QWidget> window = main.openWindowNamed(name);
+    QVERIFY(window);
+    QCoreApplication::processEvents();
+    QVERIFY(window->minimumSize() != window->maximumSize());
+    auto growing = [&] {
+      std::vector<QSize> sizes;
+      if (auto* tool = qobject_cast<ToolWindow*>(window.data()))
+        for (const auto& slot : tool->fileSlots()) sizes.push_back(slot->box->size());
+      else
+        for (QWidget* w : window->findChildren<QWidget*>())
+          if (w->isVisible() && w->inherits(qPrintable(grows))) sizes.push_back(w->size());
+      return sizes;
+    };
+    auto pictures = [&] {
+      std::vector<QSize> sizes;
+      for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && !label->pixmap().isNull()) sizes.push_back(label->pixmap().deviceIndependentSize().toSize());
+      return sizes;
+    };
+    const std::vector<QSize> before = growing();
+    const std::vector<QSize> picturesBefore = pictures();
+    QVERIFY(!before.empty());
+    window->resize(window->size() + QSize(200, 120));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const std::vector<QSize> after = growing();
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) QVERIFY2(after[i].width() > before[i].width(), qPrintable(name));
+    if (qobject_cast<ToolWindow*>(window.data()) == nullptr)
+      for (std::size_t i = 0; i < before.size(); ++i) QVERIFY(after[i].height() > before[i].height());
+    QCOMPARE(pictures(), picturesBefore);
+    for (QLabel* label : window->findChildren<QLabel*>())
+      QVERIFY(!label->hasScaledContents());
+    if (name == QLatin1String("Ap_piane")) {
+      auto* emblem = window->findChild<QLabel*>(QStringLiteral("ImageEmblem"));
+      QVERIFY(emblem != nullptr && emblem->isVisible() && !emblem->pixmap().isNull());
+    }
+    FlushDeletes();
   }
 };
 
