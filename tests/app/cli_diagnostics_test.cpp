@@ -115,6 +115,20 @@ TEST_F(CliDiagnosticsTest, SnoopingRemovesTheBlunderAndSaysSo) {
   EXPECT_EQ(Read(P("rep.txt")).find("\r\n      A7 "), std::string::npos);  // the report of the final run
 }
 
+// The spatial estimation says the same after its summary, even when no
+// point is removed.
+TEST_F(CliDiagnosticsTest, SpatialSnoopingSpeaksAfterTheSummary) {
+  ASSERT_EQ(Run(Spatial({"--snoop"})), kExitOk) << err_.str();
+  const std::string err = err_.str();
+  const std::size_t summary = err.find("[information]\nPROCEDURA TERMINATA CON SUCCESSO\n");
+  const std::size_t snooping = err.find("[information]\nRICERCA DEGLI ERRORI GROSSOLANI\nPUNTI ESCLUSI:  ");
+  ASSERT_NE(summary, std::string::npos) << err;
+  ASSERT_NE(snooping, std::string::npos) << err;
+  EXPECT_LT(summary, snooping) << err;
+  ASSERT_EQ(Run(Spatial({})), kExitOk);
+  EXPECT_EQ(err_.str().find("RICERCA DEGLI ERRORI GROSSOLANI"), std::string::npos);
+}
+
 TEST_F(CliDiagnosticsTest, ValuesOutOfRangeAreUsageErrors) {
   struct Case {
     std::vector<std::string> extra;
