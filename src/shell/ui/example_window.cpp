@@ -280,17 +280,18 @@ QStringList ExampleWindow::explanatoryTexts() const {
   return texts;
 }
 
-void ExampleWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!centred_) {
+void ExampleWindow::setVisible(bool visible) {
+  if (visible && !centred_) {
     centred_ = true;
-    // Sized once, when first shown with its fonts in place: the whole
-    // sample, and the texts at the height their lines take at that width.
+    // Sized once, with its fonts and style in place: the whole sample, and
+    // the texts at the height their lines take at that width.
+    ensurePolished();
     const QSize least = minimumSizeHint();
     const int width = std::max(680, least.width());
     resize(width, std::max(layout()->totalHeightForWidth(width), least.height()));
     CentreOnScreen(this);
   }
+  QWidget::setVisible(visible);
 }
 
 }  // namespace prisk

@@ -528,17 +528,18 @@ void ToolWindow::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
-void ToolWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!centred_) {
+void ToolWindow::setVisible(bool visible) {
+  if (visible && !centred_) {
     centred_ = true;
     // Laid out once: the controls that come and go keep their places, so
     // that the window's first size holds every state, and a fixed border
     // keeps it so.
+    ensurePolished();
     adjustSize();
     if (!setup_.resizable) setFixedSize(size());
     CentreOnScreen(this);
   }
+  QWidget::setVisible(visible);
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event) {

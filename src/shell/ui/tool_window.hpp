@@ -32,8 +32,8 @@
 // it), on the right buttonColumn() with "Esegui" (Command1) and "Esci"
 // (Command2); along the bottom the credit line and the progress bar.
 //
-// Size: the window is laid out once, when first shown, for its largest
-// state, and a window without a resizable border keeps that size: no choice
+// Size: the window is laid out once, before it first appears, for its
+// largest state, and a window without a resizable border keeps that size: no choice
 // makes it grow, shrink or move its controls. Controls that come and go
 // keep their place while hidden (RetainPlaceWhenHidden), texts that change
 // get room for their longest value. Every window with its frame fits a
@@ -222,6 +222,10 @@ class ToolWindow : public QWidget {
   bool endsProgram() const { return setup_.endsProgram; }
 
   FileKind fileKind() const { return kind_; }
+  // Before it first appears the window is laid out, centred and, unless
+  // resizable, fixed at that size: the window system maps it at its size.
+  void setVisible(bool visible) override;
+
   // Presses "MS-Excel" or "Ascii" (runs the handler when the kind changes).
   void selectFileKind(FileKind kind);
 
@@ -325,8 +329,6 @@ class ToolWindow : public QWidget {
   QLabel* headingLabel(int line) const;
 
   void closeEvent(QCloseEvent* event) override;
-  // The first show lays the window out and, unless resizable, fixes its size.
-  void showEvent(QShowEvent* event) override;
   // Esc presses "Esci".
   void keyPressEvent(QKeyEvent* event) override;
 

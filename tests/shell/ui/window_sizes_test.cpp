@@ -296,10 +296,12 @@ void CaSpazStates(ToolWindow* window, DialogStandIn& dialogs, const QString& fol
   for (const char* a : {"Text13", "Text17"}) TypeInto(window, a, QStringLiteral("-6378137.123"));
   for (const char* invF : {"Text14", "Text18"}) TypeInto(window, invF, QStringLiteral("298.257222101"));
   measure.All(QStringLiteral("both ellipsoids typed in"));
-  // The semi-axes again, positive, for the runs: a click on the display box
-  // brings the entry back.
-  for (const char* display : {"Text15", "Text19"}) QTest::mouseClick(Find<QLineEdit>(window, display), Qt::LeftButton);
+  // Typed again, with positive semi-axes, for the runs: another ellipsoid
+  // and back brings the empty entry boxes.
+  for (const char* option : {"Option2(5)", "Option3(5)", "Option2(6)", "Option3(6)"})
+    Find<QRadioButton>(window, option)->click();
   for (const char* a : {"Text13", "Text17"}) TypeInto(window, a, QStringLiteral("6378137.123"));
+  for (const char* invF : {"Text14", "Text18"}) TypeInto(window, invF, QStringLiteral("298.257222101"));
   EstimationRun(window, dialogs, kSource + QStringLiteral("/data/examples/esempio_calcolo_spaziale.txt"), folder,
                 measure);
   Find<QRadioButton>(window, "Option1(4)")->click();
