@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev  # Qt SVG: the residual plot saved as SVG (QSvgGenerator)
+  qt6-translations-l10n  # Qt's own texts (file dialogs, buttons) in Italian
   libxlsxwriter-dev libgsf-1-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgeographiclib-dev
   libboost-math-dev  # header-only: normal, Student t and chi-squared quantiles of the outlier tests

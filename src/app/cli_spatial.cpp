@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "app/cli.hpp"
 #include "app/cli_common.hpp"
 #include "geodesy/ellipsoid.hpp"
@@ -21,7 +22,8 @@ constexpr const char* kEstimateUsage =
     "  --from, --to       departure and arrival ellipsoid: Bessel_1841, Clarke_1880, Krassovsky_1940,\n"
     "                     Hayford, WGS84, GRS80 or Definito_dall'utente\n"
     "  --from-a, --from-invf, --to-a, --to-invf\n"
-    "                     semi-major axis (m) and inverse flattening of a Definito_dall'utente ellipsoid\n"
+    "                     semi-major axis (m, greater than 0) and inverse flattening (not 0) of a\n"
+    "                     Definito_dall'utente ellipsoid\n"
     "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
     "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
 
@@ -113,7 +115,10 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   request.snoop = diagnostics.snoop;
   request.jsonPath = diagnostics.jsonPath;
   SpatialEstimationResult result;
-  return RunSpatialEstimation(request, sink, result) ? kExitOk : kExitMessage;
+  if (!RunSpatialEstimation(request, sink, result)) return kExitMessage;
+  sink.Show(SpatialEstimationSummary(result));
+  if (request.snoop) sink.Show(SnoopMessage(result.diagnostics, request.decimalSeparator));
+  return kExitOk;
 }
 
 int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {

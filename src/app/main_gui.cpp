@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "plane/ui/ca_piane.hpp"
 #include "shell/platform_files.hpp"
 #include "shell/ui/avvio.hpp"
+#include "shell/ui/translations.hpp"
 #include "shell/version.hpp"
 #include "spatial/ui/Ap_spaz.hpp"
 #include "spatial/ui/ca_spaz.hpp"
@@ -26,6 +28,7 @@ namespace {
 constexpr const char* kHelp =
     "Usage: prisk3k [FILE]\n"
     "  or:  prisk3k --screenshot PNG [FILE]\n"
+    "  or:  prisk3k [--screenshot PNG] --window NAME\n"
     "  or:  prisk3k --help | --version\n"
     "\n"
     "Starts the desktop program of Prisk3k on its main window: conversion of\n"
@@ -38,8 +41,17 @@ constexpr const char* kHelp =
     "                    list; with any other file the window opens and shows\n"
     "                    the message of the grid loader\n"
     "  --screenshot PNG  saves a picture of the open window (the main window,\n"
-    "                    or the conversion window with FILE) to PNG half a\n"
-    "                    second after the start, and exits\n"
+    "                    the conversion window with FILE, or the window of\n"
+    "                    --window) to PNG half a second after the start, and\n"
+    "                    exits\n"
+    "  --window NAME     opens the window NAME at the start, as its menu command\n"
+    "                    or its button would: Prisk3k, ca_spaz, Ap_spaz,\n"
+    "                    ca_piane, Ap_piane (the tool windows), Infofrm (the\n"
+    "                    about window), es_prisk_as, es_prisk_ex, es_ca_spaz_as,\n"
+    "                    es_ca_spaz_ex, es_ap_spaz_as, es_ap_spaz_ex,\n"
+    "                    es_ca_piane_as, es_ca_piane_ex, es_ap_piane_as,\n"
+    "                    es_ap_piane_ex (the example windows, over their tool\n"
+    "                    window) or avvio (the main window)\n"
     "  --help            prints this help and exits\n"
     "  --version         prints the version and exits\n"
     "\n"
@@ -77,9 +89,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(prisk::kProgramVersion));
   // The desktop entry prisk3k.desktop: its icon and name for the windows.
   QGuiApplication::setDesktopFileName(QStringLiteral("prisk3k"));
+  // The file dialogs and the buttons of the boxes in the user's language.
+  prisk::InstallQtTranslations();
 
   // Qt has taken its own options out of the arguments.
   QString screenshot;
+  QString window;
   QString file;
   const QStringList args = QApplication::arguments();
   bool optionsEnded = false;
@@ -90,6 +105,10 @@ int main(int argc, char** argv) {
     } else if (!optionsEnded && arg == QLatin1String("--screenshot")) {
       if (i + 1 >= args.size()) return UsageError("--screenshot needs a file name");
       screenshot = args[++i];
+    } else if (!optionsEnded && arg == QLatin1String("--window")) {
+      if (i + 1 >= args.size()) return UsageError("--window needs a window name");
+      window = args[++i];
+      if (!prisk::avvio::windowNames().contains(window)) return UsageError("unknown window: ", window);
     } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
       return UsageError("unknown option ", arg);
     } else if (file.isEmpty()) {
@@ -98,6 +117,10 @@ int main(int argc, char** argv) {
       return UsageError("one file at most: ", arg);
     }
   }
+
+  // A grid file is loaded into the conversion window only.
+  if (!file.isEmpty() && !window.isEmpty() && window != QLatin1String("Prisk3k"))
+    return UsageError("a grid file opens the conversion window, not ", window);
 
   prisk::ToolWindowFactories factories;
   factories.conversion = [](QWidget* parent) -> prisk::ToolWindow* { return new prisk::Prisk3k(parent); };
@@ -119,9 +142,13 @@ int main(int argc, char** argv) {
       if (auto* conversion = qobject_cast<prisk::Prisk3k*>(main.openWindow())) conversion->OpenGridFile(file);
     });
   }
+  QPointer<QWidget> named;
+  if (!window.isEmpty() && file.isEmpty()) named = main.openWindowNamed(window);
   if (!screenshot.isEmpty()) {
-    QTimer::singleShot(500, &main, [&main, screenshot] {
-      QWidget* shown = main.openWindow() != nullptr ? main.openWindow() : &main;
+    QTimer::singleShot(500, &main, [&main, &named, screenshot] {
+      QWidget* shown = named != nullptr                ? named.data()
+                       : main.openWindow() != nullptr ? main.openWindow()
+                                                      : &main;
       const bool saved = shown->grab().save(screenshot, "PNG");
       if (!saved) std::fprintf(stderr, "prisk3k: cannot save %s\n", qPrintable(screenshot));
       QApplication::exit(saved ? 0 : 1);

@@ -59,8 +59,8 @@ std::optional<Ellipsoid> EllipsoidByIndex(int index);
 
 // Entry 6 from a typed semi-major axis a (metres) and inverse flattening invF:
 // name "Definito_dall'utente", f = 1/invF, e2 = 1 - (1 - f)^2. No validation
-// here: the estimation run checks the typed values first (an invF of 0 is
-// refused there; a = 0 or a negative invF pass).
+// here: the estimation run checks the typed values first (an a that is not
+// positive and an invF of 0 are refused there; a negative invF passes).
 Ellipsoid UserEllipsoid(double a, double invF);
 
 // Entry 6 rebuilt from a parameter file that holds a (metres) and the

@@ -105,7 +105,10 @@ PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, d
   r.second = plane->east;
   r.zoneLabel = std::string(plane->zoneLabel);
   r.otherZone = OtherZone(s.outputSystem == 0, r.pointZone, s.outputZone, r.lonOut);
-  r.outputZoneWarning = OtherZone(s.inputSystem == 0, r.pointZone, s.outputZone, lonShown);
+  // The keyboard warning takes the rule of the input system; its thresholds
+  // are longitudes from Greenwich, as the batch's, also for a ROMA40 output
+  // (whose shown longitude, from Rome, never reaches 12).
+  r.outputZoneWarning = OtherZone(s.inputSystem == 0, r.pointZone, s.outputZone, r.lonOut);
   return r;
 }
 

@@ -47,6 +47,8 @@ char32_t NextInCapitals(std::string_view text, std::size_t& i) {
   return 0x110000 + b0;  // not a character: equal only to the same byte
 }
 
+}  // namespace
+
 bool EqualInCapitals(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
@@ -54,8 +56,6 @@ bool EqualInCapitals(std::string_view a, std::string_view b) {
     if (NextInCapitals(a, i) != NextInCapitals(b, j)) return false;
   return i == a.size() && j == b.size();
 }
-
-}  // namespace
 
 Message FileErrorMessage(FileAction action, std::string_view path, std::string_view reason) {
   const char* what = "IMPOSSIBILE APRIRE IL FILE";
@@ -89,13 +89,22 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
   const std::size_t length = starts.size() - 1;  // in characters
   if (length <= limit) return std::string(path);
 
-  // p: 1-based character position of the first separator (0: none).
+  // p: the head's length in characters, up to and including its first
+  // separator (0: none), as "C:\" keeps the drive. A path that starts at the
+  // root ("/home/...", "\\server\...") keeps the root and its first folder
+  // ("/home/"), which a lone "/" would lose.
+  std::size_t first = 0;
+  if (IsSeparator(path[0]))
+    while (first < length && IsSeparator(path[starts[first]])) ++first;
   std::size_t p = 0;
-  for (std::size_t c = 0; c < length; ++c)
+  for (std::size_t c = first; c < length; ++c)
     if (IsSeparator(path[starts[c]])) {
       p = c + 1;
       break;
     }
+  // The root alone when nothing follows its first folder, or when that
+  // folder's name would leave too little room for the end of the path.
+  if (first > 0 && (p == 0 || p > limit / 2)) p = 1;
   const std::string_view head = path.substr(0, starts[p]);
 
   // tail: the last k characters, then from their first separator on (all of
@@ -116,7 +125,11 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) {
-  return EqualInCapitals(a, b) || SameFileOnDisk(std::string(a), std::string(b));
+  if (a == b || SameFileOnDisk(std::string(a), std::string(b))) return true;
+  // Spellings that differ only in letter case name one file only where the
+  // folder ignores letter case: on a case-sensitive file system
+  // COPIA_DATI.txt and copia_dati.txt are two files.
+  return EqualInCapitals(a, b) && FolderIgnoresLetterCase(std::string(a));
 }
 
 bool PrepareOutputFile(const std::string& path, MessageSink& sink) {

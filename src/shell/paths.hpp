@@ -22,14 +22,25 @@ Message FileErrorMessage(FileAction action, std::string_view path, std::string_v
 // The path as the read-only path boxes of the tool windows show it, at most
 // about `limit` characters (UTF-8 characters, not bytes): a path of at most
 // `limit` characters whole; a longer one as its head up to and including the
-// first separator, the marker " ...  ... ", and the end of the path from the
-// first separator within its last (limit - 2 - head length) characters.
+// first separator ("C:\", "dati/") or, for a path from the root, up to and
+// including the separator after its first folder ("/home/", "\\server\"),
+// the marker " ...  ... ", and the end of the path from the first separator
+// within its last (limit - 2 - head length) characters.
 std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
 
-// True when a and b name the same file: equal after conversion to capitals
-// (ASCII letters and the accented letters of Latin-1), or both existing and resolving to the same file on disk
-// (same device and inode: a symbolic link, "./", another spelling).
+// True when a and b name the same file, as the file system compares names:
+// the same text, or both existing and resolving to the same file on disk
+// (same device and inode: a symbolic link, "./", another spelling, another
+// letter case on a file system that ignores it), or, where the folder
+// ignores letter case (FolderIgnoresLetterCase: FAT, a Windows share...),
+// equal after conversion to capitals (ASCII letters and the accented letters
+// of Latin-1) even when they do not exist yet.
 bool SameFile(std::string_view a, std::string_view b);
+
+// True when the UTF-8 texts are equal after conversion to capitals of the
+// ASCII letters and the accented letters of Latin-1 (à → À); any other byte
+// stands for itself.
+bool EqualInCapitals(std::string_view a, std::string_view b);
 
 // Checks at once that a chosen output file can be written, without losing
 // anything the user has: a missing file is created and removed again; an

@@ -4,6 +4,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/vfs.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -185,6 +190,55 @@ bool SameFileOnDisk(const std::string& a, const std::string& b) {
   struct stat sb {};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// The nearest folder that exists on the way up from the folder of `path`
+// ("." for a bare file name).
+std::string NearestExistingFolder(const std::string& path) {
+  std::string folder = path;
+  for (;;) {
+    const std::size_t cut = folder.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    folder.resize(cut == 0 ? 1 : cut);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    if (folder == "/") return folder;
+  }
+}
+
+}  // namespace
+
+bool FolderIgnoresLetterCase(const std::string& path) {
+  const std::string folder = NearestExistingFolder(path);
+#if defined(__linux__)
+  // File systems that look names up without regard to letter case: FAT,
+  // exFAT and the SMB shares of a Windows server (statfs(2) magic numbers).
+  constexpr unsigned long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42,
+                          kSmb = 0x517B;
+  struct statfs fs {};
+  if (::statfs(folder.c_str(), &fs) == 0) {
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kMsdos || type == kExfat || type == kCifs || type == kSmb2 || type == kSmb) return true;
+  }
+  // An ext4 or f2fs folder made case-insensitive (chattr +F).
+#if defined(FS_CASEFOLD_FL)
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = 0;
+    const bool folded = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+    ::close(fd);
+    if (folded) return true;
+  }
+#endif
+  return false;
+#elif defined(_PC_CASE_SENSITIVE)
+  return ::pathconf(folder.c_str(), _PC_CASE_SENSITIVE) == 0;
+#else
+  (void)folder;
+  return false;
+#endif
 }
 
 std::string WriteTarget(const std::string& path) {

@@ -3,8 +3,8 @@
 // the program checks, writes and replaces files only through what is
 // declared here (and the C++ library), so that platform_files.cpp is the one
 // file to write again for another system. This one is for POSIX systems:
-// open, stat, readlink, fsync, sync_file_range, fchmod, rename, mkdir, rmdir,
-// sigaction.
+// open, stat, statfs, ioctl, readlink, fsync, sync_file_range, fchmod, rename,
+// mkdir, rmdir, sigaction.
 //
 // Paths are given as the system takes them (UTF-8 bytes). A failure is an
 // error number of <cerrno>; ErrorText says it in words.
@@ -23,6 +23,13 @@ std::string ErrorText(int error);
 // same device and file number (a symbolic link and its target, "./x" and
 // "x", two hard links).
 bool SameFileOnDisk(const std::string& a, const std::string& b);
+
+// True when the folder of `path` (the nearest one that exists above it)
+// looks file names up without regard to letter case, so that "DATI.TXT" and
+// "dati.txt" there are one file: a FAT or exFAT volume, a Windows share, a
+// case-insensitive ext4 folder; false for the usual case-sensitive folders
+// of Linux.
+bool FolderIgnoresLetterCase(const std::string& path);
 
 // The file that writing under `path` reaches: `path` itself or, when it names
 // a symbolic link, the file at the end of the chain of links (a relative link

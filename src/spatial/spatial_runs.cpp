@@ -112,6 +112,14 @@ std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optiona
     sink.Warning({departure ? "ELLISSOIDE DI PARTENZA  " : "ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"});
     return std::nullopt;
   }
+  // A semi-axis that is not a positive length ("abc" typed reads as 0) would
+  // give no ellipsoid at all: refused before the run, with what to type.
+  if (!(*a > 0.0)) {
+    sink.Warning({"VALORE DEL SEMIASSE MAGGIORE   ", departure ? "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"
+                                                             : "DELL'ELLISSOIDE DI ARRIVO NON VALIDO",
+                  "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"});
+    return std::nullopt;
+  }
   if (*invF == 0.0) {
     sink.Warning({"VALORE DELLO SCHIACCIAMENTO   ", departure ? "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"
                                                              : "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"});
@@ -177,15 +185,17 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   input.points = &result.points;
   input.estimate = &result.estimate;
   input.decimalSeparator = r.decimalSeparator;
-  if (!WriteEstimationFiles(r, input, result.diagnostics, sink)) return false;
+  return WriteEstimationFiles(r, input, result.diagnostics, sink);
+}
 
+Message SpatialEstimationSummary(const SpatialEstimationResult& result) {
   const SpatialEstimate& e = result.estimate;
-  sink.Information({"PROCEDURA TERMINATA CON SUCCESSO", "CALCOLATI:  " + NumberText(e.n) + "  PARAMETRI",
-                    "UTILIZZANDO:  " + NumberText(e.m) + "  VINCOLI",
-                    "RELATIVI A :  " + NumberText(static_cast<double>(result.points.size())) + "  PUNTI DOPPI",
-                    "RIDONDANZA:  " + NumberText(e.redundancy())});
-  if (r.snoop) sink.Show(SnoopMessage(result.diagnostics, r.decimalSeparator));
-  return true;
+  return Message{MessageIcon::Information,
+                 {},
+                 {"PROCEDURA TERMINATA CON SUCCESSO", "CALCOLATI:  " + NumberText(e.n) + "  PARAMETRI",
+                  "UTILIZZANDO:  " + NumberText(e.m) + "  VINCOLI",
+                  "RELATIVI A :  " + NumberText(static_cast<double>(result.points.size())) + "  PUNTI DOPPI",
+                  "RIDONDANZA:  " + NumberText(e.redundancy())}};
 }
 
 bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::optional<SpatialParameterSet>& loaded,

@@ -27,9 +27,11 @@ inline constexpr std::size_t kNoCapacity = std::numeric_limits<std::size_t>::max
 // The ellipsoid of one list of the estimation window: entry `index` 0..5 of
 // the table, or for 6 the typed a (metres) and 1/f, absent when nothing was
 // typed. A user-defined entry without a or 1/f (an infinite value counts as
-// none), or with 1/f = 0, shows its
-// two-line warning ("ELLISSOIDE DI PARTENZA  " / "NON DEFINITO", ...) and
-// gives nullopt. Check the departure list first, then the arrival list.
+// none), with an a that is not positive, or with 1/f = 0, shows its warning
+// ("ELLISSOIDE DI PARTENZA  " / "NON DEFINITO"; "VALORE DEL SEMIASSE
+// MAGGIORE   " / "DELL'ELLISSOIDE DI PARTENZA NON VALIDO" / "INDICARE UN
+// NUMERO MAGGIORE DI ZERO, IN METRI"; ...) and gives nullopt, in that order.
+// Check the departure list first, then the arrival list.
 std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optional<double> a,
                                          std::optional<double> invF, MessageSink& sink);
 
@@ -56,11 +58,17 @@ struct SpatialEstimationResult {
 
 // File checks, reading, adjustment (with data snooping when asked), then the
 // report, the parameter file, the diagnostics file beside the report
-// (DiagnosticsFilePath) and the JSON file when asked, put in place together;
-// the summary message, and after it the snooping message when asked. True
-// when every file was written.
+// (DiagnosticsFilePath) and the JSON file when asked, put in place together.
+// True when every file was written; the caller then fills its display (the
+// window's result boxes) and shows SpatialEstimationSummary, then with
+// snooping SnoopMessage(diagnostics), so that the closing messages stand over
+// the results they announce.
 bool RunSpatialEstimation(const SpatialEstimationRequest& request, MessageSink& sink,
                           SpatialEstimationResult& result);
+
+// "PROCEDURA TERMINATA CON SUCCESSO" with the parameters computed, the
+// constraints (equations) used, the double points and the redundancy.
+Message SpatialEstimationSummary(const SpatialEstimationResult& result);
 
 struct SpatialApplicationRequest {
   std::string parameterPath;

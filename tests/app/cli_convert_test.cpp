@@ -150,7 +150,7 @@ TEST_F(CliConvertTest, ResultsOverTheGridOrTheDataFileAreRefused) {
   } cases[] = {
       {grid, "ascii", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
       {grid, "excel", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
-      {Out("123456.gk2"), "ascii", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
+      {Out("./123456.GK2"), "ascii", "[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
       {data, "ascii", "[warning]\nIL FILE DI INPUT E QUELLO  \nDI OUTPUT SONO LO STESSO\n"},
   };
   for (const auto& c : cases) {
@@ -254,8 +254,8 @@ TEST_F(CliConvertTest, MosaicFailuresNameTheirPaths) {
   EXPECT_EQ(empty.err, "[warning] ATTENZIONE:\nNESSUN FILE DI GRIGLIA (*.GK?) NELLA CARTELLA\n" + Out("vuota") + "\n");
   EXPECT_FALSE(fs::exists(Out("r.txt")));
 
-  // The results over any portion file of the mosaic, in any letter case.
-  const CliRun over = convert({Out("vuota"), m}, m + "/f910.gk1");
+  // The results over any portion file of the mosaic, in any spelling.
+  const CliRun over = convert({Out("vuota"), m}, m + "/./F910.GK1");
   EXPECT_EQ(over.status, kExitMessage);
   EXPECT_NE(over.err.find("[warning]\nIL FILE DELLA GRIGLIA E QUELLO  \nDI OUTPUT SONO LO STESSO\n"),
             std::string::npos)

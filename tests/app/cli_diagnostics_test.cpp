@@ -104,6 +104,20 @@ TEST_F(CliDiagnosticsTest, SnoopingRemovesTheBlunderAndSaysSo) {
   EXPECT_EQ(Read(P("rep.txt")).find("\r\n      A7 "), std::string::npos);  // the report of the final run
 }
 
+// The spatial estimation says the same after its summary, even when no
+// point is removed.
+TEST_F(CliDiagnosticsTest, SpatialSnoopingSpeaksAfterTheSummary) {
+  ASSERT_EQ(Run(Spatial({"--snoop"})), kExitOk) << err_.str();
+  const std::string err = err_.str();
+  const std::size_t summary = err.find("[information]\nPROCEDURA TERMINATA CON SUCCESSO\n");
+  const std::size_t snooping = err.find("[information]\nRICERCA DEGLI ERRORI GROSSOLANI\nPUNTI ESCLUSI:  ");
+  ASSERT_NE(summary, std::string::npos) << err;
+  ASSERT_NE(snooping, std::string::npos) << err;
+  EXPECT_LT(summary, snooping) << err;
+  ASSERT_EQ(Run(Spatial({})), kExitOk);
+  EXPECT_EQ(err_.str().find("RICERCA DEGLI ERRORI GROSSOLANI"), std::string::npos);
+}
+
 TEST_F(CliDiagnosticsTest, ValuesOutOfRangeAreUsageErrors) {
   struct Case {
     std::vector<std::string> extra;
@@ -162,7 +176,7 @@ TEST_F(CliDiagnosticsTest, TheDiagnosticsFilesMayNameNoOtherFileOfTheRun) {
        "[warning]\nIL FILE DEI DATI E QUELLO  \nDELLA DIAGNOSTICA SONO LO STESSO\n"},
       {{"plane-estimate", "--variant", "4", "--diagnostics", P("par.txt"), P("piani.txt"), P("rep.txt"), P("par.txt")},
        "[warning]\nIL FILE DEI PARAMETRI E QUELLO  \nDELLA DIAGNOSTICA SONO LO STESSO\n"},
-      {{"plane-estimate", "--variant", "4", "--diagnostics", P("REP_diagnostica.txt"), P("piani.txt"), P("rep.txt"),
+      {{"plane-estimate", "--variant", "4", "--diagnostics", P("./rep_diagnostica.txt"), P("piani.txt"), P("rep.txt"),
         P("par.txt")},
        "[warning]\nIL FILE DELLA DIAGNOSTICA E QUELLO  \nDELLA DIAGNOSTICA JSON SONO LO STESSO\n"},
   };
@@ -172,7 +186,7 @@ TEST_F(CliDiagnosticsTest, TheDiagnosticsFilesMayNameNoOtherFileOfTheRun) {
     EXPECT_FALSE(fs::exists(P("rep.txt")));
   }
   Write(P("rep_diagnostica.txt"), "");
-  EXPECT_EQ(Run(Spatial({"--diagnostics", P("SPAZIALI.TXT")})), kExitMessage);
+  EXPECT_EQ(Run(Spatial({"--diagnostics", P("./spaziali.txt")})), kExitMessage);
   EXPECT_EQ(err_.str(), "[warning]\nIL FILE DEI DATI E QUELLO  \nDELLA DIAGNOSTICA SONO LO STESSO\n");
 }
 

@@ -95,7 +95,7 @@ TEST_F(CliPlaneTest, MessagesEndTheRunWithNothingWritten) {
       {{"plane-apply", P("bad.txt"), P("punti.txt"), P("ris.txt")},
        "[warning]\nERRORE NEL FILE DEI PARAMETRI\n",
        P("ris.txt")},
-      {{"plane-estimate", "--variant", "5", P("dati.txt"), P("DATI.TXT"), P("par.txt")},
+      {{"plane-estimate", "--variant", "5", P("dati.txt"), P("./dati.txt"), P("par.txt")},
        "[warning]\nIL FILE DEI DATI E QUELLO  \nDEI RISULTATI SONO LO STESSO\n",
        P("par.txt")},
       {{"plane-estimate", "--variant", "3", P("unused.txt"), P("rep.txt"), P("par.txt")},

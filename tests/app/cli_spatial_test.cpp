@@ -87,6 +87,13 @@ TEST_F(CliSpatialTest, AUserDefinedEllipsoidTakesItsValuesOrIsRefusedAsInTheWind
           "6378137", "--to-invf", "0", P("doppi.txt"), P("r2.txt"), P("p2.txt")};
   EXPECT_EQ(Run(args), kExitMessage);
   EXPECT_EQ(err_.str(), "[warning]\nVALORE DELLO SCHIACCIAMENTO   \nDELL'ELLISSOIDE DI ARRIVO NON VALIDO\n");
+  // A semi-axis that is not positive is refused before the run, as in the window.
+  args = {"spatial-estimate", "--parameters", "4", "--from", "Definito_dall'utente", "--from-a", "0",
+          "--from-invf", "298", "--to", "Hayford", P("doppi.txt"), P("r2.txt"), P("p2.txt")};
+  EXPECT_EQ(Run(args), kExitMessage);
+  EXPECT_EQ(err_.str(),
+            "[warning]\nVALORE DEL SEMIASSE MAGGIORE   \nDELL'ELLISSOIDE DI PARTENZA NON VALIDO\n"
+            "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI\n");
   EXPECT_FALSE(fs::exists(P("r2.txt")));
   EXPECT_FALSE(fs::exists(P("p2.txt")));
 }

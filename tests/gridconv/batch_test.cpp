@@ -7,6 +7,7 @@
 // and check the difference line by line before committing.
 
 #include "gridconv/batch.hpp"
+#include "shell/platform_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +270,7 @@ TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
        {"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}},
       {"no results file", Request(kToRomaGeographic, data, ""),
        {"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"}},
-      {"same file in other letter case", Request(kToRomaGeographic, upper, Out("dati.txt")),
+      {"same file by another spelling", Request(kToRomaGeographic, upper, (dir_ / "." / "DATI.TXT").string()),
        {"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"}},
       {"no point", Request(kToRomaGeographic, comments, Out("r.txt")),
        {"IL FILE DATI NON CONTIENE", "NESSUN PUNTO VALIDO"}},
@@ -298,9 +299,11 @@ TEST_F(BatchTest, ChecksAndFailuresWriteNothing) {
 }
 
 // A results file that names a file the run reads, the data file or the grid
-// portion file, in any spelling (other capitals, "./", a symbolic link), is
-// refused before anything is written, whether the points stream through or
-// are read whole: the file is byte for byte what it was.
+// portion file, in any spelling ("./", a symbolic link, other capitals where
+// the folder ignores letter case), is refused before anything is written,
+// whether the points stream through or are read whole: the file is byte for
+// byte what it was. Where letter case counts, other capitals name another
+// file, which the run writes.
 TEST_F(BatchTest, ResultsOverAFileTheRunReadsAreRefused) {
   const std::string grid = Out("F900.GK1");
   fs::copy_file(kData + "/123456.GK2", grid);
@@ -313,14 +316,16 @@ TEST_F(BatchTest, ResultsOverAFileTheRunReadsAreRefused) {
   const struct {
     std::string results;
     std::vector<std::string> message;
+    bool otherCapitals;
   } cases[] = {
-      {grid, sameGrid},
-      {Out("f900.gk1"), sameGrid},
-      {(dir_ / "." / "F900.GK1").string(), sameGrid},
-      {Out("griglia_collegata.txt"), sameGrid},
-      {Out("DATI.TXT"), sameData},
-      {Out("dati_collegati.txt"), sameData},
+      {grid, sameGrid, false},
+      {Out("f900.gk1"), sameGrid, true},
+      {(dir_ / "." / "F900.GK1").string(), sameGrid, false},
+      {Out("griglia_collegata.txt"), sameGrid, false},
+      {Out("DATI.TXT"), sameData, true},
+      {Out("dati_collegati.txt"), sameData, false},
   };
+  const bool caseIgnored = FolderIgnoresLetterCase(data);
   const std::string gridBytes = ReadAll(grid);
   const std::string dataBytes = ReadAll(data);
   for (const auto& c : cases) {
@@ -330,10 +335,16 @@ TEST_F(BatchTest, ResultsOverAFileTheRunReadsAreRefused) {
       r.gridPath = grid;
       r.capacity = capacity;
       RecordingSink sink;
-      EXPECT_FALSE(RunBatch(r, sink).completed);
-      ASSERT_EQ(sink.messages.size(), 1u);
-      EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
-      EXPECT_EQ(sink.messages[0].lines, c.message);
+      const bool refused = !c.otherCapitals || caseIgnored;
+      EXPECT_EQ(RunBatch(r, sink).completed, !refused);
+      if (refused) {
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(sink.messages[0].lines, c.message);
+      } else {
+        EXPECT_TRUE(fs::exists(c.results));
+        fs::remove(c.results);
+      }
       EXPECT_TRUE(ReadAll(grid) == gridBytes);
       EXPECT_TRUE(ReadAll(data) == dataBytes);
     }

@@ -471,7 +471,7 @@ TEST_F(MosaicBatchTest, ResultsOverAnyGridFileOfTheMosaicAreRefused) {
   const GridMosaic mosaic = LoadGridMosaic({dir_.string()}, load);
   const std::string before = ReadAll(Path("B1.GK1"));
   RecordingSink sink;
-  EXPECT_FALSE(Run(mosaic, 0, sink, "b1.gk1").completed);
+  EXPECT_FALSE(Run(mosaic, 0, sink, "./B1.GK1").completed);
   ASSERT_EQ(sink.messages.size(), 1U);
   EXPECT_EQ(sink.messages.front().lines,
             (std::vector<std::string>{"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"}));

@@ -294,7 +294,7 @@ TEST(ConvertPoint, OtherZoneFlagFollowsTheOutputSystem) {
   }
   // ETRF89 input, ROMA40 output in Gauss-Boaga Ovest for a point east of 12 E:
   // the batch flags it by the Gauss-Boaga rule; the keyboard warning follows
-  // the input system's rule, which compares the longitude from Rome with 12.
+  // the input system's rule on the longitude from Greenwich, and warns too.
   RecordingSink sink;
   GridPortion sample;
   ASSERT_TRUE(LoadGridPortionFile(std::string(PRISK_SOURCE_DIR) + "/data/grids/900001.GK1", sample, sink));
@@ -303,7 +303,7 @@ TEST(ConvertPoint, OtherZoneFlagFollowsTheOutputSystem) {
   EXPECT_EQ(r.pointZone, 2);
   EXPECT_EQ(r.zoneLabel, "Ovest");
   EXPECT_TRUE(r.otherZone);
-  EXPECT_FALSE(r.outputZoneWarning);
+  EXPECT_TRUE(r.outputZoneWarning);
 }
 
 }  // namespace

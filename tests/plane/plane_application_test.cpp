@@ -427,6 +427,9 @@ TEST(PlaneRuns, EstimationFilesAndSummary) {
 TEST(PlaneRuns, EstimationChecks) {
   TempDir dir;
   const std::string d = dir / "dati.txt", r = dir / "rep.txt", p = dir / "par.txt";
+  // On disk, so that another spelling of a name finds the same file.
+  WriteFile(d, "");
+  WriteFile(r, "");
   using L = std::vector<std::string>;
   struct Case {
     std::string data, report, params;
@@ -435,8 +438,8 @@ TEST(PlaneRuns, EstimationChecks) {
       {"", r, p, L{"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}},
       {d, "", p, L{"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"}},
       {d, r, "", L{"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I PARAMETRI"}},
-      {d, dir / "DATI.TXT", p, L{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}},
-      {d, r, dir / "REP.txt", L{"IL FILE DEI RISULTATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"}},
+      {d, dir / "./dati.txt", p, L{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}},
+      {d, r, dir / "./rep.txt", L{"IL FILE DEI RISULTATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"}},
       {d, r, d, L{"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"}},
   };
   for (const Case& c : cases) {
@@ -652,10 +655,10 @@ TEST(PlaneRuns, ApplicationChecksAndEmptyData) {
       {par, data, res, false, MessageIcon::Warning, L{"NON SONO STATI LETTI  ", "PARAMETRI VALIDI"}},
       {par, "", res, true, MessageIcon::Warning, L{"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}},
       {par, data, "", true, MessageIcon::Warning, L{"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"}},
-      {par, data, dir / "DATI.txt", true, MessageIcon::Warning,
+      {par, data, dir / "./dati.txt", true, MessageIcon::Warning,
        L{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}},
       {res, data, res, true, MessageIcon::Warning, L{"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}},
-      {dir / "DATI.TXT", data, res, true, MessageIcon::Warning,
+      {dir / "./dati.txt", data, res, true, MessageIcon::Warning,
        L{"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}},
       {par, data, res, true, MessageIcon::Error, L{"ERRORE NELLA LETTURA DELLE COORDINATE"}},
   };

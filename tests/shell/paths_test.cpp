@@ -2,6 +2,7 @@
 // user's decimal separator.
 
 #include "shell/paths.hpp"
+#include "shell/platform_files.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -36,9 +37,23 @@ TEST(ShortenPathForDisplay, WholeUpToTheLimitShortenedPastIt) {
        "C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fin.txt"},
       {"C:\\rilievi\\2009\\cantiere_nord\\gennaio\\risultati_fini.txt", 55,
        "C:\\ ...  ... \\2009\\cantiere_nord\\gennaio\\risultati_fini.txt"},
-      // "/" separates as "\" does.
+      // "/" separates as "\" does; a path from the root keeps the root and
+      // its first folder, as "C:\" keeps the drive.
       {"/home/rossi/Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt", 70,
-       "/ ...  ... /Universit\xC3\xA0/rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt"},
+       "/home/ ...  ... /rilievi/2009/cantiere_nord/gennaio/risultati_fin.txt"},
+      {"/home/rossi/Documenti/rilievi/2009/cantiere_nord/gennaio/risultati_finali.txt", 55,
+       "/home/ ...  ... /cantiere_nord/gennaio/risultati_finali.txt"},
+      {"\\\\server\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\aprile\\risultati.txt", 55,
+       "\\\\server\\ ...  ... \\gennaio\\marzo\\aprile\\risultati.txt"},
+      // A relative path keeps its first folder, as before.
+      {"rilievi/2009/cantiere_nord/gennaio/marzo/aprile/risultati_finali.txt", 55,
+       "rilievi/ ...  ... /gennaio/marzo/aprile/risultati_finali.txt"},
+      // The root alone when nothing but a file follows it, or when the first
+      // folder would leave too little room for the end of the path.
+      {"/risultati_di_un_rilievo_molto_lungo_del_cantiere_nord_di_gennaio.txt", 55,
+       "/ ...  ... rilievo_molto_lungo_del_cantiere_nord_di_gennaio.txt"},
+      {"/cartella_condivisa_dal_gruppo_di_rilievo_2009/risultati.txt", 55,
+       "/ ...  ... /risultati.txt"},
       // Characters, not bytes: 70 characters in 71 bytes are shown whole.
       {"C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt", 70,
        "C:\\Universit\xC3\xA0\\rilievi\\2009\\cantiere_nord\\gennaio\\marzo\\risultati_f.txt"},
@@ -83,16 +98,36 @@ class PathsOnDisk : public ::testing::Test {
   RecordingSink sink_;
 };
 
-TEST_F(PathsOnDisk, SameFileByCapitalsOrOnDisk) {
+TEST(EqualInCapitals, AsciiAndLatin1Letters) {
+  EXPECT_TRUE(EqualInCapitals("C:\\Rilievi\\Dati.TXT", "c:\\rilievi\\dati.txt"));
+  EXPECT_FALSE(EqualInCapitals("C:\\Rilievi\\dati.txt", "C:\\Rilievi\\dati2.txt"));
+  // Accented letters too, as capitals of Italian names are written.
+  EXPECT_TRUE(EqualInCapitals("C:\\Città\\Però.txt", "C:\\CITTÀ\\PERÒ.TXT"));
+  EXPECT_FALSE(EqualInCapitals("C:\\Città\\dati.txt", "C:\\Citta\\dati.txt"));
+  EXPECT_FALSE(EqualInCapitals("C:\\dati\xE0.txt", "C:\\DATI\xC0.txt"));  // stray bytes stay themselves
+}
+
+// Names that differ in letter case are one file only where the file system
+// says so: the platform's answer for the folder agrees with what the folder
+// does with two such names.
+TEST_F(PathsOnDisk, LetterCaseAsTheFileSystemCompares) {
+  const std::string lower = Touch("copia_dati.txt");
+  const std::string upper = Touch("COPIA_DATI.txt");
+  const bool oneFile = Names().size() == 1;
+  EXPECT_EQ(FolderIgnoresLetterCase(lower), oneFile);
+  EXPECT_EQ(SameFile(lower, upper), oneFile);
+  // Not yet on disk: the same answer from the folder alone.
+  EXPECT_EQ(SameFile((dir_ / "nuovo.txt").string(), (dir_ / "NUOVO.TXT").string()), oneFile);
+  EXPECT_EQ(SameFile((dir_ / "manca" / "nuovo.txt").string(), (dir_ / "MANCA" / "NUOVO.TXT").string()),
+            oneFile);
+  // The same text is the same file, on disk or not.
+  EXPECT_TRUE(SameFile((dir_ / "nuovo.txt").string(), (dir_ / "nuovo.txt").string()));
+}
+
+TEST_F(PathsOnDisk, SameFileOnDiskWhateverTheSpelling) {
   const std::string a = Touch("dati.txt");
   const std::string b = Touch("altro.txt");
   fs::create_symlink(a, dir_ / "collegamento.txt");
-  EXPECT_TRUE(SameFile("C:\\Rilievi\\Dati.TXT", "c:\\rilievi\\dati.txt"));  // need not exist
-  EXPECT_FALSE(SameFile("C:\\Rilievi\\dati.txt", "C:\\Rilievi\\dati2.txt"));
-  // Accented letters too, as capitals of Italian names are written.
-  EXPECT_TRUE(SameFile("C:\\Città\\Però.txt", "C:\\CITTÀ\\PERÒ.TXT"));
-  EXPECT_FALSE(SameFile("C:\\Città\\dati.txt", "C:\\Citta\\dati.txt"));
-  EXPECT_FALSE(SameFile("C:\\dati\xE0.txt", "C:\\DATI\xC0.txt"));  // stray bytes stay themselves
   EXPECT_TRUE(SameFile(a, (dir_ / "collegamento.txt").string()));
   EXPECT_TRUE(SameFile(a, (dir_ / "." / "dati.txt").string()));
   EXPECT_FALSE(SameFile(a, b));

@@ -95,8 +95,8 @@ TEST_P(EstimateThenApply, ReproducesTheArrivalCoordinatesUpToTheResiduals) {
   RecordingSink sink;
   SpatialEstimationResult result;
   ASSERT_TRUE(RunSpatialEstimation(request, sink, result));
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0].lines[0], "PROCEDURA TERMINATA CON SUCCESSO");
+  EXPECT_TRUE(sink.messages.empty());
+  EXPECT_EQ(SpatialEstimationSummary(result).lines[0], "PROCEDURA TERMINATA CON SUCCESSO");
   ASSERT_EQ(result.points.size(), points.size());
 
   const auto set = ReadSpatialParameterFile(FileKind::Ascii, request.parameterPath, c.sep == ',' ? '.' : ',', sink);
@@ -392,7 +392,7 @@ TEST(SpatialApplicationRun, ChecksTheChoicesInOrder) {
        {"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"}},
       {"NoResultsPath", [](ApplicationRig& r) { r.request.resultsPath.clear(); },
        {"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"}},
-      {"ResultsIsData", [](ApplicationRig& r) { r.request.resultsPath = r.dir.File("DATI.TXT"); },
+      {"ResultsIsData", [](ApplicationRig& r) { r.request.resultsPath = r.dir.File("./dati.txt"); },
        {"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}},
       {"ParametersIsResults", [](ApplicationRig& r) { r.request.resultsPath = r.request.parameterPath; },
        {"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}},
@@ -445,7 +445,12 @@ struct EstimationRig {
     request.departure = test::Named(kGrs80Index);
     request.arrival = test::Named(kGrs80Index);
   }
-  bool Run() { return RunSpatialEstimation(request, sink, result); }
+  // As the window and the command line do: the summary after a run that wrote its files.
+  bool Run() {
+    if (!RunSpatialEstimation(request, sink, result)) return false;
+    sink.Show(SpatialEstimationSummary(result));
+    return true;
+  }
   bool NothingWritten() const { return !Exists(request.reportPath) && !Exists(request.parameterPath); }
 };
 
@@ -736,7 +741,12 @@ TEST(ChosenEllipsoid, UserEntriesAreCheckedBeforeUse) {
       {false, 6378000.0, 0.0, {"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO"}},
       {true, HUGE_VAL, 298.0, {"ELLISSOIDE DI PARTENZA  ", "NON DEFINITO"}},  // "1E400" typed
       {false, 6378000.0, -HUGE_VAL, {"ELLISSOIDE DI ARRIVO  ", "NON DEFINITO"}},
-      {false, 0.0, -5.0, {}},  // an a of 0 or a negative 1/f pass
+      // A semi-axis that is not positive ("abc" typed reads as 0), before 1/f.
+      {true, 0.0, 298.0, {"VALORE DEL SEMIASSE MAGGIORE   ", "DELL'ELLISSOIDE DI PARTENZA NON VALIDO",
+                          "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}},
+      {false, -6378000.0, 0.0, {"VALORE DEL SEMIASSE MAGGIORE   ", "DELL'ELLISSOIDE DI ARRIVO NON VALIDO",
+                                "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}},
+      {false, 6378000.0, -5.0, {}},  // a negative 1/f passes
   };
   for (const Case& c : cases) {
     RecordingSink sink;

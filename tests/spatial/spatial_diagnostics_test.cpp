@@ -170,8 +170,9 @@ TEST(SpatialDiagnostics, SnoopingRemovesExactlyTheBlunderOfTwelveSigma) {
   EXPECT_GT(d.excluded[0].w, 3.2905);
   EXPECT_EQ(d.snoopEnd, SnoopEnd::NoSuspect);
   EXPECT_EQ(snooped.result.points.size(), points.size() - 1);
-  ASSERT_EQ(snooped.sink.messages.size(), 2u);
-  EXPECT_EQ(snooped.sink.messages[1].lines,
+  // The run shows nothing itself: its callers show the summary, then this.
+  EXPECT_TRUE(snooped.sink.messages.empty());
+  EXPECT_EQ(SnoopMessage(d, '.').lines,
             (std::vector<std::string>{"RICERCA DEGLI ERRORI GROSSOLANI", "PUNTI ESCLUSI:   1",
                                       points[wrong].id + "  COMPONENTE EST  W = " +
                                           FormatMask(d.excluded[0].w, "###0.00", '.')}));

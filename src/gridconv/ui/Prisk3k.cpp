@@ -22,6 +22,7 @@
 #include "gridconv/ui/coordinate_entry.hpp"
 #include "gridconv/ui/zone_panel.hpp"
 #include "shell/data_folder.hpp"
+#include "shell/ui/window_style.hpp"
 
 namespace prisk {
 
@@ -89,16 +90,22 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
   connect(zonePanel_, &ZonePanel::filePickedIn, this, &Prisk3k::OnGridFilePicked);
   connect(zonePanel_, &ZonePanel::folderPickedIn, this, &Prisk3k::OnGridFolderPicked);
 
+  // Systems, options and the keyboard or file frame on the left; the grid
+  // browser and the zone beside them. Laid out once for the largest state:
+  // the zone panel, the projection lists, the height and zone boxes keep
+  // their places while hidden, and the file frame shares the keyboard
+  // frame's place.
   auto* top = new QHBoxLayout;
   auto* left = new QVBoxLayout;
-  top->addLayout(left, 1);
+  top->addLayout(left);
   auto* right = new QVBoxLayout;
-  right->addWidget(zonePanel_);
+  right->addWidget(zonePanel_, 1);
+  RetainPlaceWhenHidden(zonePanel_);
   exportGrids_ = new QPushButton(QString::fromUtf8("Esporta griglie\xE2\x80\xA6"), this);
   exportGrids_->setObjectName(QStringLiteral("CommandEsporta"));
   exportGrids_->setEnabled(false);
   right->addWidget(exportGrids_, 0, Qt::AlignRight);
-  top->addLayout(right);
+  top->addLayout(right, 1);
   bodyLayout()->insertLayout(0, top);
   connect(exportGrids_, &QPushButton::clicked, this, &Prisk3k::ExportGridsForProj);
 
@@ -125,10 +132,16 @@ Prisk3k::Prisk3k(QWidget* parent) : ToolWindow(Setup(), parent) {
   left->addLayout(options);
 
   BuildKeyboardFrame();
-  left->addWidget(keyboardFrame_);
-  // The file frame takes the keyboard frame's place in file mode.
+  // The file frame takes the keyboard frame's place in file mode: one cell
+  // for both, as large as the larger.
+  auto* modeCell = new QGridLayout;
+  modeCell->setContentsMargins(0, 0, 0, 0);
+  modeCell->addWidget(keyboardFrame_, 0, 0, Qt::AlignTop);
   bodyLayout()->removeWidget(filesFrame());
-  left->addWidget(filesFrame());
+  modeCell->addWidget(filesFrame(), 0, 0, Qt::AlignTop);
+  for (QWidget* frame : {static_cast<QWidget*>(keyboardFrame_), static_cast<QWidget*>(filesFrame())})
+    RetainPlaceWhenHidden(frame);
+  left->addLayout(modeCell);
   left->addStretch(1);
 
   connect(inSystem_, &QComboBox::activated, this, &Prisk3k::OnInputSystemChosen);
@@ -208,11 +221,16 @@ void Prisk3k::BuildSystemFrames() {
   inLayout->addWidget(inKind_);
   inProjectionTitle_ = MakeLabel(QStringLiteral("Label2"), QStringLiteral("Proiezione"), in);
   inLayout->addWidget(inProjectionTitle_);
+  // The three families' lists share one place, kept while none is shown.
+  auto* inLists = new QGridLayout;
   for (int f = 0; f < 3; ++f) {
     inProjection_[f] = MakeList(QString::fromLatin1(inNames[f]), InputProjectionItems(familySystem[f]), in);
+    RetainPlaceWhenHidden(inProjection_[f]);
     inProjection_[f]->hide();
-    inLayout->addWidget(inProjection_[f]);
+    inLists->addWidget(inProjection_[f], 0, 0);
   }
+  inLayout->addLayout(inLists);
+  RetainPlaceWhenHidden(inProjectionTitle_);
   inProjectionTitle_->hide();
 
   auto* out = new QGroupBox(QStringLiteral("Al Sistema"), this);
@@ -225,11 +243,16 @@ void Prisk3k::BuildSystemFrames() {
   outLayout->addWidget(outKind_);
   outProjectionTitle_ = MakeLabel(QStringLiteral("Label4"), QStringLiteral("Proiezione"), out);
   outLayout->addWidget(outProjectionTitle_);
+  // The three families' lists share one place, kept while none is shown.
+  auto* outLists = new QGridLayout;
   for (int f = 0; f < 3; ++f) {
     outProjection_[f] = MakeList(QString::fromLatin1(outNames[f]), OutputProjectionItems(familySystem[f]), out);
+    RetainPlaceWhenHidden(outProjection_[f]);
     outProjection_[f]->hide();
-    outLayout->addWidget(outProjection_[f]);
+    outLists->addWidget(outProjection_[f], 0, 0);
   }
+  outLayout->addLayout(outLists);
+  RetainPlaceWhenHidden(outProjectionTitle_);
   outProjectionTitle_->hide();
 }
 
@@ -268,6 +291,33 @@ void Prisk3k::BuildKeyboardFrame() {
   for (QWidget* box : std::initializer_list<QWidget*>{inFirst_, inSecond_, inHeight_, outFirst_, outSecond_,
                                                       outHeight_})
     box->setMinimumWidth(170);
+
+  // Room for every text the choices give these labels, and places kept for
+  // the boxes that come and go: the frame does not change with a choice.
+  QStringList inCaptions, outCaptions, inHeights, outHeights, symbols, coordinates;
+  for (int system = 0; system < 4; ++system) {
+    for (int kind : {kKindGeographic, kKindPlane}) {
+      for (int zone = 0; zone <= 4; ++zone) {
+        for (CaptionTrigger trigger :
+             {CaptionTrigger::KindChanged, CaptionTrigger::SystemChanged, CaptionTrigger::ZoneChanged})
+          inCaptions << Utf8(InputCaption(system, kind, zone, trigger));
+        outCaptions << Utf8(OutputCaption(system, kind, zone));
+      }
+      const CoordinateLabels labels = LabelsForKind(kind);
+      coordinates << Utf8(labels.first) << Utf8(labels.second);
+    }
+    inHeights << Utf8(InputHeightCaption(system).frame);
+    outHeights << Utf8(OutputHeightCaption(system).frame);
+    symbols << Utf8(InputHeightCaption(system).symbol) << Utf8(OutputHeightCaption(system).symbol);
+  }
+  ReserveTextRoom(inCaption_, inCaptions);
+  ReserveTextRoom(outCaption_, outCaptions);
+  ReserveTextRoom(inHeightCaption_, inHeights);
+  ReserveTextRoom(outHeightCaption_, outHeights);
+  for (QLabel* label : {inFirstLabel_, inSecondLabel_, outFirstLabel_, outSecondLabel_}) ReserveTextRoom(label, coordinates);
+  for (QLabel* label : {inHeightSymbol_, outHeightSymbol_}) ReserveTextRoom(label, symbols);
+  for (QWidget* shown : std::initializer_list<QWidget*>{inHeight_, outHeight_, zoneBox_, zoneBoxLabel_})
+    RetainPlaceWhenHidden(shown);
 
   // Input on the left, output on the right; heights in their own row.
   grid->addWidget(inCaption_, 0, 0, 1, 2);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "shell/messages.hpp"
+#include "shell/ui/window_style.hpp"
 
 namespace prisk {
 
@@ -112,32 +114,90 @@ ZonePanel::ZonePanel(std::function<MessageSink&()> sink, QWidget* parent)
   }
   for (QLabel* l : {north_, south_}) l->setAlignment(Qt::AlignCenter);
 
-  auto* layout = new QVBoxLayout(this);
+  // The browser (volumes, folders, grid files) beside the zone, so that the
+  // panel is wide rather than tall.
+  auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(drive_);
-  layout->addWidget(dirs_, 2);
-  layout->addWidget(files_, 1);
+  auto* browser = new QVBoxLayout;
+  browser->addWidget(drive_);
+  browser->addWidget(dirs_, 2);
+  browser->addWidget(files_, 1);
+  layout->addLayout(browser, 1);
 
-  auto* zone = new QGridLayout;
-  zone->addWidget(zoneCaption_, 0, 0, 1, 2);
-  zone->addWidget(zoneName_, 0, 2, 1, 2);
-  zone->addWidget(north_, 1, 1, 1, 2);
-  zone->addWidget(greenwichTitle_, 2, 0, 1, 4, Qt::AlignHCenter);
-  zone->addWidget(west_, 3, 0);
-  zone->addWidget(sketch_, 3, 1, 2, 2, Qt::AlignCenter);
-  zone->addWidget(east_, 3, 3);
-  zone->addWidget(romeTitle_, 5, 0, 1, 4, Qt::AlignHCenter);
-  zone->addWidget(westRome_, 6, 0);
-  zone->addWidget(eastRome_, 6, 3);
-  zone->addWidget(south_, 7, 1, 1, 2);
-  zone->addWidget(limitsText_, 8, 0, 1, 3);
-  zone->addWidget(fusoTitle_, 8, 3, Qt::AlignRight);
-  zone->addWidget(fuso_, 9, 3, Qt::AlignRight);
+  // The zone, top to bottom: its name; the sketch with the limits around
+  // it (longitudes from Greenwich and, for geographic input, from Rome);
+  // the note on the limits with the zone number; the edition of each grid
+  // beside its title.
+  auto* details = new QVBoxLayout;
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(zoneCaption_);
+  nameRow->addWidget(zoneName_, 1);
+  details->addLayout(nameRow);
+  auto* sketchGrid = new QGridLayout;
+  sketchGrid->addWidget(north_, 0, 1, 1, 2, Qt::AlignHCenter);
+  sketchGrid->addWidget(greenwichTitle_, 1, 0, 1, 4, Qt::AlignHCenter);
+  sketchGrid->addWidget(west_, 2, 0);
+  sketchGrid->addWidget(sketch_, 2, 1, 2, 2, Qt::AlignCenter);
+  sketchGrid->addWidget(east_, 2, 3);
+  sketchGrid->addWidget(romeTitle_, 4, 0, 1, 4, Qt::AlignHCenter);
+  sketchGrid->addWidget(westRome_, 5, 0);
+  sketchGrid->addWidget(eastRome_, 5, 3);
+  sketchGrid->addWidget(south_, 6, 1, 1, 2, Qt::AlignHCenter);
+  sketchGrid->setColumnStretch(1, 1);
+  sketchGrid->setColumnStretch(2, 1);
+  details->addLayout(sketchGrid);
+  auto* noteRow = new QHBoxLayout;
+  noteRow->addWidget(limitsText_, 1);
+  auto* fusoColumn = new QVBoxLayout;
+  fusoColumn->addWidget(fusoTitle_, 0, Qt::AlignRight);
+  fusoColumn->addWidget(fuso_, 0, Qt::AlignRight);
+  fusoColumn->addStretch(1);
+  noteRow->addLayout(fusoColumn);
+  details->addLayout(noteRow);
+  auto* editions = new QGridLayout;
   for (int i = 0; i < 4; ++i) {
-    zone->addWidget(epochTitles_[i], 10, i);
-    zone->addWidget(epochs_[i], 11, i);
+    editions->addWidget(epochTitles_[i], i, 0, Qt::AlignTop);
+    editions->addWidget(epochs_[i], i, 1, Qt::AlignTop);
   }
-  layout->addLayout(zone);
+  editions->setColumnStretch(1, 1);
+  details->addLayout(editions);
+  details->addStretch(1);
+  layout->addLayout(details);
+
+  // The zone is laid out once for any grid: room for the longest limit
+  // texts (degrees and minutes, or kilometres), two lines of each edition
+  // label (its whole text in its tip), and the places of the details kept
+  // while no zone is shown.
+  const QStringList limits = {QString::fromUtf8("-00\xC2\xB0.00'"), QStringLiteral("0 000 km"),
+                              QString::fromUtf8("000\xC2\xB0.00'")};
+  for (QLabel* l : {north_, south_, west_, east_, westRome_, eastRome_}) ReserveTextRoom(l, limits);
+  ReserveTextRoom(zoneCaption_, {QString::fromUtf8(kNoZoneCaption), QStringLiteral("Foglio al 50.000 :"),
+                                 QStringLiteral("Punto TQR95 n.")});
+  ReserveTextRoom(zoneName_, {QString::fromUtf8(kNoZoneName), QStringLiteral("000000000000")});
+  ReserveTextRoom(fuso_, {QStringLiteral("00")});
+  // The fixed text of the limits wraps within the width of three limits.
+  const int limitsWidth = 3 * QFontMetrics(limitsText_->font()).horizontalAdvance(QString::fromUtf8("000\xC2\xB0.00'"));
+  limitsText_->setMinimumSize(limitsWidth, limitsText_->heightForWidth(limitsWidth));
+  for (QLabel* epoch : epochs_) {
+    epoch->setMinimumWidth(QFontMetrics(epoch->font()).horizontalAdvance(QStringLiteral("CAMPIONE SINTETICO")));
+    epoch->setFixedHeight(2 * QFontMetrics(epoch->font()).lineSpacing());
+    epoch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  // The browser's own preferred sizes follow the volumes and folders of the
+  // machine: it takes what the window gives it, at least a readable width.
+  drive_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  drive_->setMinimumContentsLength(16);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(dirs_), static_cast<QAbstractItemView*>(files_)}) {
+    view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    view->setMinimumWidth(210);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{sketch_, limitsText_, north_, south_, west_, east_, fusoTitle_,
+                                                    fuso_, westRome_, eastRome_, romeTitle_, greenwichTitle_})
+    RetainPlaceWhenHidden(w);
+  for (int i = 0; i < 4; ++i) {
+    RetainPlaceWhenHidden(epochTitles_[i]);
+    RetainPlaceWhenHidden(epochs_[i]);
+  }
 
   // The model reads folders in the background: once the rows stop arriving,
   // bring the current folder into view (until the user picks another one).
@@ -295,6 +355,7 @@ void ZonePanel::ShowZone(const ZonePanelTexts& zone) {
   epochs_[1]->setText(QString::fromStdString(zone.epochRoE89));
   epochs_[2]->setText(QString::fromStdString(zone.epochE89E2000));
   epochs_[3]->setText(QString::fromStdString(zone.geoidLabel));
+  for (QLabel* epoch : epochs_) epoch->setToolTip(epoch->text());
   zoneName_->setText(QString::fromStdString(zone.zoneName));
   fuso_->setText(QString::fromStdString(zone.fuso));
   ShowLimits(zone);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "plane/plane_runs.hpp"
+#include "shell/ui/pictures.hpp"
 
 namespace prisk {
 
@@ -69,7 +70,19 @@ Ap_piane::Ap_piane(QWidget* parent) : ToolWindow(Setup(), parent) {
     }
   }
   grid->setColumnMinimumWidth(3, 24);
+  // The window may be resized: the path boxes take the width it gains (a
+  // longer path shows whole), the parameters keep their size at the top and
+  // the height it gains stays below them.
+  grid->setColumnStretch(6, 1);
   bodyLayout()->addWidget(frame);
+  bodyLayout()->addStretch(1);
+
+  // The emblem under "Esegui" and "Esci".
+  auto* emblem = new QLabel(this);
+  emblem->setObjectName(QStringLiteral("ImageEmblem"));
+  emblem->setPixmap(EmblemPicture(64));
+  emblem->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  buttonColumn()->insertWidget(buttonColumn()->indexOf(exitButton()) + 1, emblem);
 
   connect(runButton(), &QPushButton::clicked, this, &Ap_piane::Run);
   finishSetup();

@@ -12,6 +12,7 @@
 
 #include "adjustment/diagnostics_files.hpp"
 #include "plane/plane_runs.hpp"
+#include "shell/ui/window_style.hpp"
 
 namespace prisk {
 
@@ -77,6 +78,9 @@ ca_piane::ca_piane(QWidget* parent) : EstimationWindow(Setup(), parent) {
   auto* kindColumn = new QVBoxLayout;
   kindColumn->addWidget(Label(QStringLiteral("Trasformazione"), QStringLiteral("LabelTrasformazione"), variants));
   variantKind_ = Label(QString(), QStringLiteral("LabelTipoTrasformazione"), variants);
+  QStringList kinds;
+  for (int i = 0; i < kPlaneVariantCount; ++i) kinds << QString::fromUtf8(PlaneVariantKind(static_cast<PlaneVariant>(i)));
+  ReserveTextRoom(variantKind_, kinds);
   kindColumn->addWidget(variantKind_);
   kindColumn->addStretch(1);
   variantsLayout->addLayout(kindColumn);
@@ -102,6 +106,10 @@ ca_piane::ca_piane(QWidget* parent) : EstimationWindow(Setup(), parent) {
     }
     grid->addWidget(row.plusMinus, i + 1, 3);
     grid->addWidget(row.error, i + 1, 4);
+    // The rows of every variant have their places from the start.
+    for (QWidget* w : {static_cast<QWidget*>(row.value), static_cast<QWidget*>(row.plusMinus),
+                       static_cast<QWidget*>(row.error), static_cast<QWidget*>(row.unit)})
+      if (w != nullptr) RetainPlaceWhenHidden(w);
   }
   auto* sigmaRow = new QHBoxLayout;
   sigmaRow->addWidget(Label(QStringLiteral("Errore medio dell'unità di peso della trasformazione"),
@@ -111,8 +119,13 @@ ca_piane::ca_piane(QWidget* parent) : EstimationWindow(Setup(), parent) {
   sigmaRow->addWidget(Label(QStringLiteral("m"), QStringLiteral("LabelUnitSigma0"), params));
   grid->addLayout(sigmaRow, 7, 0, 1, 5);
 
-  bodyLayout()->insertWidget(0, variants);
-  bodyLayout()->insertWidget(1, params);
+  // The variants beside the parameters, under the files: the window is wide
+  // rather than tall.
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(variants);
+  columns->addWidget(params, 1);
+  bodyLayout()->addLayout(columns);
+  bodyLayout()->addStretch(1);
 
   data_ = addFileButton({QStringLiteral("Command4"), QStringLiteral("File dei dati"), QStringLiteral("Text10"),
                          FileRole::InputData, "DEI DATI"});

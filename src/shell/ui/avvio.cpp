@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 #include <utility>
 
@@ -132,6 +133,13 @@ QAction* avvio::addCommand(QWidget* menuOrBar, const char* name, const QString& 
 
 void avvio::showOpened(QWidget* window) {
   open_ = window;
+  // Transient for the main window: the window manager keeps it above the
+  // main window (which stays disabled behind it) and a click on the main
+  // window does not bury it. Not a child widget: a disabled parent would
+  // disable it too.
+  winId();
+  window->winId();
+  window->windowHandle()->setTransientParent(windowHandle());
   window->show();
   window->raise();
   window->activateWindow();
@@ -160,6 +168,51 @@ void avvio::openSpatialEstimation() { openTool(factories_.spatialEstimation); }
 void avvio::openSpatialApplication() { openTool(factories_.spatialApplication); }
 void avvio::openPlaneEstimation() { openTool(factories_.planeEstimation); }
 void avvio::openPlaneApplication() { openTool(factories_.planeApplication); }
+
+QStringList avvio::windowNames() {
+  QStringList names = {QStringLiteral("avvio"),   QStringLiteral("Prisk3k"),  QStringLiteral("ca_spaz"),
+                       QStringLiteral("Ap_spaz"), QStringLiteral("ca_piane"), QStringLiteral("Ap_piane"),
+                       QStringLiteral("Infofrm")};
+  for (const ExampleDefinition& example : exampleTable()) names << QLatin1String(example.name);
+  return names;
+}
+
+QWidget* avvio::openWindowNamed(const QString& name) {
+  if (name == QLatin1String("avvio")) return this;
+  if (name == QLatin1String("Infofrm")) {
+    openAbout();
+    return open_ != nullptr && open_->objectName() == name ? open_.data() : nullptr;
+  }
+  const std::pair<const char*, void (avvio::*)()> tools[] = {
+      {"Prisk3k", &avvio::openConversion},        {"ca_spaz", &avvio::openSpatialEstimation},
+      {"Ap_spaz", &avvio::openSpatialApplication}, {"ca_piane", &avvio::openPlaneEstimation},
+      {"Ap_piane", &avvio::openPlaneApplication}};
+  for (const auto& [tool, open] : tools) {
+    if (name == QLatin1String(tool)) {
+      (this->*open)();
+      return open_ != nullptr && open_->objectName() == name ? open_.data() : nullptr;
+    }
+  }
+  // An example window: its tool window is the one whose setup names it.
+  if (FindExample(name) == nullptr) return nullptr;
+  for (const auto& [tool, open] : tools) {
+    if (open_ != nullptr) return nullptr;
+    (this->*open)();
+    auto* window = qobject_cast<ToolWindow*>(open_.data());
+    if (window == nullptr) return nullptr;
+    const bool ascii = window->setup().asciiExample == name;
+    if (ascii || window->setup().excelExample == name) {
+      window->selectFileKind(ascii ? FileKind::Ascii : FileKind::Excel);
+      window->showExample();
+      return window->exampleWindow(name);
+    }
+    // Not this one: closed without the program's end its own "Esci" may ask for.
+    open_ = nullptr;
+    setEnabled(true);
+    delete window;
+  }
+  return nullptr;
+}
 
 void avvio::windowClosed(QWidget* window, bool endsProgram) {
   if (open_ == window) open_ = nullptr;

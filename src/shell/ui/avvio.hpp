@@ -25,6 +25,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -54,6 +55,16 @@ class avvio : public QMainWindow {
 
   // The tool window or about window open now, nullptr when none is.
   QWidget* openWindow() const { return open_.data(); }
+
+  // The names of the windows openWindowNamed() opens, their objectNames: the
+  // main window "avvio", the five tool windows, "Infofrm" and the example
+  // windows (es_prisk_as ... es_ap_piane_ex).
+  static QStringList windowNames();
+  // Opens the window `name` as the user would: a tool window or the about
+  // window from the menu, an example window from its tool window with the
+  // file kind it shows; "avvio" is the main window itself. Returns the
+  // window, or nullptr for an unknown name or when another window is open.
+  QWidget* openWindowNamed(const QString& name);
 
  signals:
   // "Esci" of the main window or of the conversion window.

@@ -211,7 +211,14 @@ QTableWidget* MakeWorkbookView(const QString& sample, QWidget* parent) {
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->resizeColumnsToContents();
   grid->verticalHeader()->setDefaultSectionSize(20);
-  grid->setMinimumSize(560, 220);
+  // The whole sample in view, every column the texts explain and every row,
+  // without scrolling.
+  int width = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth();
+  for (int c = 0; c < grid->columnCount(); ++c) width += grid->columnWidth(c);
+  int height = grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth();
+  for (int r = 0; r < grid->rowCount(); ++r) height += grid->rowHeight(r);
+  grid->setMinimumSize(std::max(width, 560), std::max(height, 220));
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   return grid;
 }
 
@@ -237,12 +244,14 @@ ExampleWindow::ExampleWindow(const ExampleDefinition& definition, QWidget* paren
 
   auto* layout = new QVBoxLayout(this);
   const QString sample = ExampleSampleText(definition);
+  // The sample takes whatever room a resize gives; the texts and the button
+  // keep their size under it.
   if (definition.workbook) {
     grid_ = MakeWorkbookView(sample, this);
-    layout->addWidget(grid_);
+    layout->addWidget(grid_, 1);
   } else {
     text_ = MakeTextView(sample, this);
-    layout->addWidget(text_);
+    layout->addWidget(text_, 1);
   }
 
   int index = 0;
@@ -263,7 +272,6 @@ ExampleWindow::ExampleWindow(const ExampleDefinition& definition, QWidget* paren
   row->addWidget(ok);
   row->addStretch(1);
   layout->addLayout(row);
-  resize(sizeHint().expandedTo(QSize(680, 0)));
 }
 
 QStringList ExampleWindow::explanatoryTexts() const {
@@ -272,12 +280,18 @@ QStringList ExampleWindow::explanatoryTexts() const {
   return texts;
 }
 
-void ExampleWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!centred_) {
+void ExampleWindow::setVisible(bool visible) {
+  if (visible && !centred_) {
     centred_ = true;
+    // Sized once, with its fonts and style in place: the whole sample, and
+    // the texts at the height their lines take at that width.
+    ensurePolished();
+    const QSize least = minimumSizeHint();
+    const int width = std::max(680, least.width());
+    resize(width, std::max(layout()->totalHeightForWidth(width), least.height()));
     CentreOnScreen(this);
   }
+  QWidget::setVisible(visible);
 }
 
 }  // namespace prisk

@@ -50,8 +50,10 @@ class ExampleWindow : public QWidget {
   QPlainTextEdit* textView() const { return text_; }
   QTableWidget* gridView() const { return grid_; }
 
- protected:
-  void showEvent(QShowEvent* event) override;
+  // Sized and centred before it first appears, so that the window system
+  // maps it at its size.
+  void setVisible(bool visible) override;
+
 
  private:
   const ExampleDefinition& definition_;

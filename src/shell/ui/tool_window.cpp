@@ -19,6 +19,7 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/paths.hpp"
@@ -220,6 +221,15 @@ class SquareButton : public QPushButton {
  public:
   using QPushButton::QPushButton;
 
+  // The picture above the text, with the margins paintEvent leaves.
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    const QSize picture = iconSize();
+    return {std::max(picture.width(), metrics.horizontalAdvance(text())) + 8 + 8,
+            picture.height() + 2 + metrics.height() + 12 + 8};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
@@ -317,6 +327,9 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   buttons_->addWidget(exit_);
   buttons_->addStretch(1);
 
+  // The bottom edge: the credit line in the corner, the progress bar along
+  // the rest. The bar keeps its place while hidden, so that a run does not
+  // make the window grow.
   auto* bottom = new QHBoxLayout;
   auto* credit = new QLabel(QStringLiteral("Prisk3k - ver. %1 - programma di libero uso")
                                   .arg(QLatin1String(kProgramVersionShort)),
@@ -324,16 +337,14 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   credit->setObjectName(QStringLiteral("LabelCredit"));
   credit->setFont(ArialFont(7, false));
   bottom->addWidget(credit, 0, Qt::AlignLeft | Qt::AlignBottom);
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
-
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
   progress_->setTextVisible(false);
+  RetainPlaceWhenHidden(progress_);
   progress_->hide();
-  outer->addWidget(progress_);
+  bottom->addWidget(progress_, 1);
+  outer->addLayout(bottom);
 
-  if (!setup_.resizable) outer->setSizeConstraint(QLayout::SetFixedSize);
   if (setup_.commaBecomesPoint) new CommaToPointFilter(this);
 
   decimalComma_ = DecimalSeparatorIsCommaFrom(QLocale::system().decimalPoint().toStdString());
@@ -517,13 +528,27 @@ void ToolWindow::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
-void ToolWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (!centred_) {
+void ToolWindow::setVisible(bool visible) {
+  if (visible && !centred_) {
     centred_ = true;
+    // Laid out once: the controls that come and go keep their places, so
+    // that the window's first size holds every state, and a fixed border
+    // keeps it so.
+    ensurePolished();
     adjustSize();
+    if (!setup_.resizable) setFixedSize(size());
     CentreOnScreen(this);
   }
+  QWidget::setVisible(visible);
+}
+
+void ToolWindow::keyPressEvent(QKeyEvent* event) {
+  // Esc, not taken by a control, is "Esci" (as Esc closes a dialog).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    exit_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QLabel* ToolWindow::headingLabel(int line) const {

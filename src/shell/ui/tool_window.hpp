@@ -30,7 +30,19 @@
 // Layout: heading on top; on the left bodyLayout() (a QVBoxLayout that holds
 // the "Scelta dei file" frame, filesFrame(); insert own frames before or after
 // it), on the right buttonColumn() with "Esegui" (Command1) and "Esci"
-// (Command2); at the bottom the credit line and the progress bar.
+// (Command2); along the bottom the credit line and the progress bar.
+//
+// Size: the window is laid out once, before it first appears, for its
+// largest state, and a window without a resizable border keeps that size: no choice
+// makes it grow, shrink or move its controls. Controls that come and go
+// keep their place while hidden (RetainPlaceWhenHidden), texts that change
+// get room for their longest value. Every window with its frame fits a
+// 1366×768 screen with its task bar (1366×720) in every state:
+// tests/shell/ui/window_sizes_test.cpp goes through the states of each
+// window, controls added later included.
+//
+// Keys: Esc presses "Esci". The main window makes each tool window transient
+// for itself, so that the window manager keeps it above the main window.
 //
 // Files: every file button is a FileSlot (button, read-only path box, role,
 // stored path as UTF-8). The default click handler opens the open dialog for
@@ -210,6 +222,10 @@ class ToolWindow : public QWidget {
   bool endsProgram() const { return setup_.endsProgram; }
 
   FileKind fileKind() const { return kind_; }
+  // Before it first appears the window is laid out, centred and, unless
+  // resizable, fixed at that size: the window system maps it at its size.
+  void setVisible(bool visible) override;
+
   // Presses "MS-Excel" or "Ascii" (runs the handler when the kind changes).
   void selectFileKind(FileKind kind);
 
@@ -313,7 +329,8 @@ class ToolWindow : public QWidget {
   QLabel* headingLabel(int line) const;
 
   void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  // Esc presses "Esci".
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void kindButtonToggled(int id, bool checked);

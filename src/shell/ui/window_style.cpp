@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace prisk {
 
 Qt::WindowFlags DialogLikeWindowFlags() {
@@ -21,6 +23,26 @@ void CentreOnScreen(QWidget* window) {
   const QRect area = screen->availableGeometry();
   const QSize size = window->frameSize().isValid() ? window->frameSize() : window->size();
   window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void RetainPlaceWhenHidden(QWidget* widget) {
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget->setSizePolicy(policy);
+}
+
+void ReserveTextRoom(QLabel* label, const QStringList& texts, int lines) {
+  // The label measures each text as it would show it.
+  const QString shown = label->text();
+  QSize room = label->minimumSize();
+  for (const QString& text : texts) {
+    label->setText(text);
+    room = room.expandedTo(label->sizeHint());
+  }
+  label->setText(shown);
+  const QMargins margins = label->contentsMargins();
+  room.setHeight(std::max(room.height(), lines * label->fontMetrics().lineSpacing() + margins.top() + margins.bottom()));
+  label->setMinimumSize(room);
 }
 
 QFont ArialFont(double pointSize, bool bold) {

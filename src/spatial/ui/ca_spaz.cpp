@@ -13,8 +13,10 @@
 
 #include <cmath>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
+#include "shell/ui/window_style.hpp"
 
 namespace prisk {
 
@@ -82,11 +84,24 @@ ca_spaz::ca_spaz(QWidget* parent) : EstimationWindow(Setup(), parent) {
   footnote->setObjectName(QStringLiteral("LabelNota"));
   footnote->setStyleSheet(QStringLiteral("color: red;"));
 
-  bodyLayout()->addWidget(BuildVariantFrame());
-  bodyLayout()->addWidget(ellipsoids);
-  bodyLayout()->addWidget(footnote);
-  bodyLayout()->addWidget(BuildParameterFrame());
-  bodyLayout()->addWidget(BuildSigmaFrame());
+  // Two columns, so that the window fits a laptop's screen: the choices
+  // (parameters, ellipsoids) on the left; the files and the results on the
+  // right.
+  auto* choices = new QVBoxLayout;
+  choices->addWidget(BuildVariantFrame());
+  choices->addWidget(ellipsoids);
+  choices->addWidget(footnote);
+  choices->addStretch(1);
+  auto* results = new QVBoxLayout;
+  bodyLayout()->removeWidget(filesFrame());
+  results->addWidget(filesFrame());
+  results->addWidget(BuildParameterFrame());
+  results->addWidget(BuildSigmaFrame());
+  results->addStretch(1);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(choices);
+  columns->addLayout(results, 1);
+  bodyLayout()->addLayout(columns);
 
   auto* note = new QPushButton(QStringLiteral("Nota sulla significatività degli e.q.m."), this);
   note->setObjectName(QStringLiteral("Command7"));
@@ -129,6 +144,9 @@ QWidget* ca_spaz::BuildVariantFrame() {
   transformation_ = BoldLabel(QString(), frame);
   transformation_->setObjectName(QStringLiteral("LabelTrasformazione"));
   transformation_->setAlignment(Qt::AlignCenter);
+  QStringList kinds;
+  for (int i = 0; i < 5; ++i) kinds << QString::fromUtf8(SpatialVariantByOption(i).transformation);
+  ReserveTextRoom(transformation_, kinds);
   right->addStretch();
   right->addWidget(title);
   right->addWidget(transformation_);
@@ -173,12 +191,24 @@ QWidget* ca_spaz::BuildEllipsoidFrame(EllipsoidPanel& panel, const QString& titl
     display->setReadOnly(true);
     display->setAlignment(Qt::AlignRight);
   }
+  // Each value's entry box and display box share one place (one of them is
+  // shown at a time), kept while the ellipsoid is a named one.
   layout->addWidget(panel.aLabel, kEllipsoidTableSize, 0);
   layout->addWidget(panel.aEntry, kEllipsoidTableSize, 1);
-  layout->addWidget(panel.aDisplay, kEllipsoidTableSize, 2);
+  layout->addWidget(panel.aDisplay, kEllipsoidTableSize, 1);
   layout->addWidget(panel.invFLabel, kEllipsoidTableSize + 1, 0);
   layout->addWidget(panel.invFEntry, kEllipsoidTableSize + 1, 1);
-  layout->addWidget(panel.invFDisplay, kEllipsoidTableSize + 1, 2);
+  layout->addWidget(panel.invFDisplay, kEllipsoidTableSize + 1, 1);
+  layout->setColumnStretch(1, 1);
+  for (QWidget* w : {static_cast<QWidget*>(panel.aLabel), static_cast<QWidget*>(panel.invFLabel),
+                     static_cast<QWidget*>(panel.aEntry), static_cast<QWidget*>(panel.invFEntry),
+                     static_cast<QWidget*>(panel.aDisplay), static_cast<QWidget*>(panel.invFDisplay)})
+    RetainPlaceWhenHidden(w);
+  // Room for the longest value the display boxes show.
+  const QFontMetrics metrics(panel.aDisplay->font());
+  for (QLineEdit* box : {panel.aEntry, panel.invFEntry, static_cast<QLineEdit*>(panel.aDisplay),
+                         static_cast<QLineEdit*>(panel.invFDisplay)})
+    box->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-0 000 000 000.000")) + 16);
 
   // Enter moves on: a -> 1/f -> "Esegui". Leaving a box takes its value.
   connect(panel.aEntry, &QLineEdit::returnPressed, this, [p] { p->invFEntry->setFocus(); });
@@ -207,6 +237,9 @@ QWidget* ca_spaz::BuildParameterFrame() {
     plusMinus_[p] = new QLabel(QStringLiteral("+/-"), frame);
     plusMinus_[p]->setObjectName(QStringLiteral("LabelPm%1").arg(p + 1));
     eqm_[p] = ResultBox(frame, QStringLiteral("Text%1").arg(p + 21));
+    for (QWidget* w : {static_cast<QWidget*>(values_[p]), static_cast<QWidget*>(plusMinus_[p]),
+                       static_cast<QWidget*>(eqm_[p])})
+      RetainPlaceWhenHidden(w);
     layout->addWidget(names_[p], row, 0);
     layout->addWidget(values_[p], row, 1);
     layout->addWidget(plusMinus_[p], row, 3);
@@ -214,6 +247,7 @@ QWidget* ca_spaz::BuildParameterFrame() {
     if (p <= kTz || p == kS) {
       units_[p] = new QLabel(p == kS ? QStringLiteral("ppm") : QStringLiteral("m"), frame);
       units_[p]->setObjectName(QStringLiteral("LabelUnit%1").arg(p + 1));
+      RetainPlaceWhenHidden(units_[p]);
       layout->addWidget(units_[p], row, 2);
     }
   }
@@ -363,9 +397,7 @@ void ca_spaz::Run() {
   }
   if (!ok) return;
   lastRequest_ = request;
-  ShowResults();
-  setDiagnostics(result_.diagnostics);
-  runButton()->setEnabled(false);
+  ShowRun();
 }
 
 void ca_spaz::rerunWithSnooping() {
@@ -379,7 +411,15 @@ void ca_spaz::rerunWithSnooping() {
     if (ok) result_ = std::move(result);
   }
   if (!ok) return;
+  lastRequest_ = request;
+  ShowRun();
+}
+
+void ca_spaz::ShowRun() {
+  // The results in their boxes first, then the closing messages over them.
   ShowResults();
+  sink().Show(SpatialEstimationSummary(result_));
+  if (lastRequest_.snoop) sink().Show(SnoopMessage(result_.diagnostics, lastRequest_.decimalSeparator));
   setDiagnostics(result_.diagnostics);
   runButton()->setEnabled(false);
 }

@@ -92,6 +92,8 @@ class ca_spaz : public EstimationWindow {
   void LeaveEntry(EllipsoidPanel& panel, bool isA);
   void ReopenEntry(EllipsoidPanel& panel, bool isA);
   void ShowResults();
+  // The results shown, then the closing messages, then the diagnostics kept.
+  void ShowRun();
 
   FileSlot* data_ = nullptr;        // "File dei dati" (Command4, path box Text10)
 

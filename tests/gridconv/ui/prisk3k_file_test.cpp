@@ -250,7 +250,7 @@ void FileTest::gridFileAsResultsRefused_data() {
   QTest::addColumn<bool>("gridFirst");
   QTest::addColumn<QString>("resultsName");
   QTest::newRow("grid picked first") << true << "123456.GK1";
-  QTest::newRow("grid picked first, other capitals") << true << "123456.gk1";
+  QTest::newRow("grid picked first, another spelling") << true << "./123456.GK1";
   QTest::newRow("grid picked after the results file") << false << "123456.GK1";
 }
 

@@ -454,6 +454,10 @@ void KeyboardTest::outputZoneWarnings_data() {
                                                    << "";
   QTest::newRow("ROMA40 Est point in ED50 UTM 32") << "ROMA40" << "ED50" << "UTM 32" << "42.06" << "0.085" << true
                                                    << "";
+  // A point east of 12° E of Greenwich in ROMA40 Gauss-Boaga Ovest: the
+  // threshold is tested on the longitude from Greenwich, as the batch marks it.
+  QTest::newRow("ETRF89 point east of 12° in Gauss-Boaga Ovest") << "ETRF89" << "ROMA40" << "Gauss-Boaga Ovest"
+                                                                  << "42.06" << "12.36" << true << "";
 }
 
 void KeyboardTest::outputZoneWarnings() {

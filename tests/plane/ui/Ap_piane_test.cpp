@@ -143,7 +143,7 @@ class ApPianeTest : public QObject {
     auto w = Open();
     Choose(dialogs_, w.get(), "Command6", Path("v0.txt"));
     Choose(dialogs_, w.get(), "Command4", Path("punto.txt"));
-    Choose(dialogs_, w.get(), "Command5", Path("V0.TXT"));
+    Choose(dialogs_, w.get(), "Command5", Path("./v0.txt"));
     QCOMPARE(Lines(0), (QStringList{"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}));
     Choose(dialogs_, w.get(), "Command5", Path("punto.txt"));
     QCOMPARE(Lines(1), (QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"}));

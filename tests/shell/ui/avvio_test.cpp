@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "shell/ui/Infofrm.hpp"
 #include "shell/version.hpp"
@@ -32,10 +34,15 @@ class AvvioTest : public QObject {
   }
 
   // How the open window is left: its "Esci" (Command2), the about window's
-  // "OK" (Command1), or the title-bar close box.
+  // "OK" (Command1), the title-bar close box, or Esc typed in one of its
+  // boxes (a key the box does not take goes on to the window).
   static void Leave(QWidget* window, const QString& how) {
     if (how == QLatin1String("close box")) {
       window->close();
+    } else if (how == QLatin1String("Esc")) {
+      auto* box = window->findChild<QLineEdit*>();
+      QVERIFY(box != nullptr);
+      QTest::keyClick(box, Qt::Key_Escape);
     } else {
       auto* button = window->findChild<QPushButton*>(how);
       QVERIFY(button != nullptr);
@@ -124,6 +131,12 @@ class AvvioTest : public QObject {
                                         << "Calcolo Parametri Spaziali" << "close box";
     QTest::newRow("Ap_piane, close box") << "mnuApplicazionePiani" << "Ap_piane"
                                          << "Applicazione Parametri Piani" << "close box";
+    QTest::newRow("ca_spaz, Esc") << "mnuCalcoloSpaziali" << "ca_spaz" << "Calcolo Parametri Spaziali" << "Esc";
+    QTest::newRow("Ap_spaz, Esc") << "mnuApplicazioneSpaziali" << "Ap_spaz"
+                                  << "Applicazione  Parametri Spaziali" << "Esc";
+    QTest::newRow("ca_piane, Esc") << "mnuCalcoloPiani" << "ca_piane" << "Calcolo Parametri Piani" << "Esc";
+    QTest::newRow("Ap_piane, Esc") << "mnuApplicazionePiani" << "Ap_piane" << "Applicazione Parametri Piani"
+                                   << "Esc";
   }
   void openAndLeave() {
     QFETCH(QString, action);
@@ -141,6 +154,10 @@ class AvvioTest : public QObject {
     QCOMPARE(opened->windowTitle(), caption);
     QVERIFY(opened->isVisible());
     QVERIFY(!w.isEnabled());
+    // Transient for the main window: the window manager keeps it above the
+    // disabled main window, however the main window is clicked.
+    QVERIFY(opened->windowHandle() != nullptr);
+    QCOMPARE(opened->windowHandle()->transientParent(), w.windowHandle());
 
     // Nothing else reacts while the window is open: no second window, no end.
     Action(w, "mnuConversione")->trigger();
@@ -184,6 +201,7 @@ class AvvioTest : public QObject {
     QTest::addColumn<QString>("how");
     QTest::newRow("Esci") << "Command2";
     QTest::newRow("close box") << "close box";
+    QTest::newRow("Esc") << "Esc";
   }
   void conversionWindowEndsProgram() {
     QFETCH(QString, how);

@@ -308,6 +308,35 @@ class ExampleWindowsTest : public QObject {
     }
     QCOMPARE(checked, 5);
   }
+
+  // Every column a workbook example's texts name ("In colonna \"H\"",
+  // "Nelle colonne \"B\", \"C\" e \"D\"") is in view whole, with every row
+  // of the sample, at the size the window opens with.
+  void namedColumnsInView() {
+    static const QRegularExpression quoted(QStringLiteral("\"([A-Z])\""));
+    for (const ExampleDefinition& d : exampleTable()) {
+      if (!d.workbook) continue;
+      ExampleWindow w(d);
+      w.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w));
+      QTableWidget* grid = w.gridView();
+      const QRect view = grid->viewport()->rect();
+      int last = 0;
+      for (const QString& text : LabelTexts(w)) {
+        for (auto m = quoted.globalMatch(text); m.hasNext();) {
+          const int column = m.next().captured(1).at(0).unicode() - u'A';
+          last = std::max(last, column);
+          QVERIFY2(!grid->isColumnHidden(column), qPrintable(QString("%1 %2").arg(d.name).arg(column)));
+          const int left = grid->columnViewportPosition(column);
+          QVERIFY2(left >= 0 && left + grid->columnWidth(column) <= view.width(),
+                   qPrintable(QString("%1: column %2 out of view").arg(d.name).arg(QChar(u'A' + column))));
+        }
+      }
+      QVERIFY2(last >= 2, d.name);
+      const int lastRow = int(ExampleSampleText(d).split('\n', Qt::SkipEmptyParts).size()) - 1;
+      QVERIFY2(grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow) <= view.height(), d.name);
+    }
+  }
 };
 
 QTEST_MAIN(ExampleWindowsTest)

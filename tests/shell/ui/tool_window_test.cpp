@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "shell/ui/example_window.hpp"
+#include "shell/platform_files.hpp"
 #include "window_fixture.hpp"
 
 using namespace prisk;
@@ -426,12 +427,12 @@ class ToolWindowTest : public QObject {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
-    QTest::addColumn<bool>("upperCase");
+    QTest::addColumn<bool>("otherSpelling");
     QTest::addColumn<QStringList>("message");
     QTest::newRow("ca_spaz report = data")
         << "ca_spaz" << "Command4" << "Command5" << false
         << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
-    QTest::newRow("ca_spaz parameters = data, other capitals")
+    QTest::newRow("ca_spaz parameters = data, another spelling")
         << "ca_spaz" << "Command4" << "Command6" << true
         << QStringList{"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"};
     QTest::newRow("ca_piane report = data")
@@ -450,7 +451,7 @@ class ToolWindowTest : public QObject {
     QFETCH(QString, window);
     QFETCH(QString, input);
     QFETCH(QString, output);
-    QFETCH(bool, upperCase);
+    QFETCH(bool, otherSpelling);
     QFETCH(QStringList, message);
     QTemporaryDir dir;
     const QString in = dir.filePath("dati.txt");
@@ -464,7 +465,7 @@ class ToolWindowTest : public QObject {
     // file it cannot read; only the output choice matters here.)
     recorder_.messages.clear();
 
-    dialogs_.answers.push_back(upperCase ? in.toUpper() : in);
+    dialogs_.answers.push_back(otherSpelling ? dir.path() + "/./dati.txt" : in);
     FileSlot* out = w->fileSlot(output);
     QTest::mouseClick(out->button, Qt::LeftButton);
     QCOMPARE(ReadFile(in), contents);
@@ -480,6 +481,25 @@ class ToolWindowTest : public QObject {
       QCOMPARE(lines, message);
     // The input choice stands.
     QCOMPARE(QString::fromStdString(w->fileSlot(input)->path), in);
+  }
+
+  // Where the folder tells letters apart, COPIA_DATI.txt beside the data
+  // file copia_dati.txt is another file: chosen as the report it is taken,
+  // and the data file stays as it was. Where it does not, it is the data file.
+  void otherCapitalsAsTheFileSystemSays() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("copia_dati.txt");
+    const QByteArray contents = "' punti\r\nP1 41.5 12.3 10.0 41.5 12.3 10.0 3\r\n";
+    WriteFile(in, contents);
+    const bool caseIgnored = FolderIgnoresLetterCase(in.toStdString());
+    std::unique_ptr<ToolWindow> w(MakeToolWindow("ca_spaz"));
+    dialogs_.answers = {in, dir.filePath("COPIA_DATI.txt")};
+    QTest::mouseClick(Button(w.get(), "Command4"), Qt::LeftButton);
+    recorder_.messages.clear();
+    QTest::mouseClick(Button(w.get(), "Command5"), Qt::LeftButton);
+    QCOMPARE(w->fileSlot("Command5")->path.empty(), caseIgnored);
+    QCOMPARE(recorder_.messages.size(), size_t(caseIgnored ? 1 : 0));
+    QCOMPARE(ReadFile(in), contents);
   }
 
   // Choosing a kind empties the path boxes and forgets the paths.

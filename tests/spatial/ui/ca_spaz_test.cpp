@@ -216,6 +216,20 @@ class CaSpazTest : public QObject {
     QCOMPARE(LastMessage(),
              (std::vector<std::string>{"VALORE DELLO SCHIACCIAMENTO   ", "DELL'ELLISSOIDE DI PARTENZA NON VALIDO"}));
 
+    // A semi-axis that is no number reads as 0, and is refused as such.
+    QTest::mouseClick(Box("Text15"), Qt::LeftButton);
+    Box("Text13")->clear();
+    QTest::keyClicks(Box("Text13"), "abc");
+    QTest::keyClick(Box("Text13"), Qt::Key_Return);
+    Esegui()->click();
+    QCOMPARE(LastMessage(), (std::vector<std::string>{"VALORE DEL SEMIASSE MAGGIORE   ",
+                                                      "DELL'ELLISSOIDE DI PARTENZA NON VALIDO",
+                                                      "INDICARE UN NUMERO MAGGIORE DI ZERO, IN METRI"}));
+    QTest::mouseClick(Box("Text15"), Qt::LeftButton);
+    Box("Text13")->clear();
+    QTest::keyClicks(Box("Text13"), "6378137");
+    QTest::keyClick(Box("Text13"), Qt::Key_Return);
+
     // A click on the display box brings the entry back; a decimal comma reads as a point.
     QTest::mouseClick(Box("Text16"), Qt::LeftButton);
     QVERIFY(Shown("Text14"));
@@ -323,6 +337,25 @@ class CaSpazTest : public QObject {
     Find<QPushButton>(window_.get(), "Command5")->click();  // cancelled
     Choose("Command6", P("parametri3.txt"));
     QVERIFY(!Esegui()->isEnabled());
+  }
+
+  // The closing message stands over the results: every box is filled when it shows.
+  void theClosingMessageFollowsTheResults() {
+    ChooseFiles();
+    struct Probe : MessageSink {
+      CaSpazTest* test = nullptr;
+      std::vector<bool> filledAtMessage;
+      void Show(const Message&) override {
+        bool filled = true;
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 21, 27}) filled = filled && !test->Box(QStringLiteral("Text%1").arg(i))->text().isEmpty();
+        filledAtMessage.push_back(filled);
+      }
+    } probe;
+    probe.test = this;
+    window_->setMessageSink(&probe);
+    Esegui()->click();
+    QCOMPARE(probe.filledAtMessage, std::vector<bool>{true});
+    window_->setMessageSink(&sink_);
   }
 
   void aRunEndedByAMessageKeepsEseguiAndThePaths() {
