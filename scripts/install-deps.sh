@@ -12,6 +12,8 @@ packages=(
   # scripts/fuzz.sh: clang with libFuzzer and the sanitizer run-times
   clang libclang-rt-14-dev
   proj-bin  # cct, cs2cs, projinfo: the tests check the grid export with PROJ itself
+  libgdal-dev  # GIS and CAD files (GeoPackage, Shapefile, GeoJSON, FlatGeobuf, DXF)
+  gdal-bin     # ogr2ogr, ogrinfo: the benchmark against ogr2ogr and the tests of written datasets
 )
 
 missing=()
