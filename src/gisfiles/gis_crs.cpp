@@ -88,6 +88,11 @@ std::string LastGdalError() {
 DeclaredCrs IdentifyCrs(const OGRSpatialReference* given) {
   DeclaredCrs out;
   if (given == nullptr || given->IsEmpty()) return out;
+  // A GeoPackage names the CRS of a table that has none.
+  const char* givenName = given->GetName();
+  if (givenName != nullptr &&
+      (EQUAL(givenName, "Undefined geographic SRS") || EQUAL(givenName, "Undefined Cartesian SRS")))
+    return out;
   out.declared = true;
   OGRSpatialReference srs(*given);
   if (srs.IsCompound()) srs.StripVertical();  // the horizontal part names the system

@@ -907,7 +907,7 @@ GisRunResult RunGisDataset(const GisRunRequest& r, const VertexMapper& mapper, M
                   "(SCEGLIERE UNO STRATO O IL FORMATO GEOPACKAGE)"});
     return result;
   }
-  if (r.checkCrs) {
+  if (r.checkCrs && DeclaresCrs(in.format)) {
     for (const InputLayer& l : in.layers)
       if (!r.checkCrs(l.crs, sink)) return result;
   }
@@ -924,6 +924,10 @@ GisRunResult RunGisDataset(const GisRunRequest& r, const VertexMapper& mapper, M
   };
   Stream stream(r, in, out, mapper, sink);
   if (!stream.Run(result)) return failed();
+  if (result.features == 0 && result.dropped == 0) {
+    sink.Information({"IL FILE DATI NON CONTIENE", "NESSUN ELEMENTO VALIDO"});
+    return failed();
+  }
 
   if (out.format == GisFormat::Csv) {
     if (!out.text->Commit()) {

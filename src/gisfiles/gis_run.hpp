@@ -69,6 +69,7 @@ struct GisRunRequest {
   std::optional<SystemDefinition> outputSystem;
   // The CRS of each layer to be read, checked before anything is written:
   // false stops the run (the check has shown its message). None: no check.
+  // Not called for a format that declares no CRS (DXF, CSV).
   std::function<bool(const DeclaredCrs& crs, MessageSink& sink)> checkCrs;
   // Files the run reads besides the data (grid portions, a parameter file):
   // no file of the output may be one of them. `lines`: the warning then.
@@ -105,7 +106,9 @@ inline constexpr std::size_t kDroppedIdsListed = 50;
 // The run. Messages: the data that cannot be read (FileErrorMessage or the
 // refusals below), a CSV without coordinate columns, a layer without
 // geometry, an output format that cannot hold what the input has, the CRS
-// check's, the output that cannot be written. Faulty CSV rows are reported
+// check's, the output that cannot be written, and for data without a single
+// feature "IL FILE DATI NON CONTIENE" / "NESSUN ELEMENTO VALIDO" (nothing
+// written, as a point file without points). Faulty CSV rows are reported
 // one by one (FaultyLineMessage) and skipped, as a point file's. The caller
 // shows the summary.
 GisRunResult RunGisDataset(const GisRunRequest& request, const VertexMapper& mapper, MessageSink& sink);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gis_fixtures.hpp"
+#include "../common/gis_fixtures.hpp"
 
 namespace prisk {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "datafiles/plain_text_reader.hpp"
 #include "geodesy/angles.hpp"
-#include "gis_fixtures.hpp"
+#include "../common/gis_fixtures.hpp"
 
 namespace prisk {
 namespace {
