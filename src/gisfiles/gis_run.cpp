@@ -211,6 +211,14 @@ bool OpenCsv(const GisRunRequest& r, Input& in, MessageSink& sink) {
   return true;
 }
 
+// WGS 84 longitude-latitude, as OGC:CRS84 or EPSG:4326.
+bool IsGeoJsonDefault(const OGRSpatialReference& srs) {
+  const char* authority = srs.GetAuthorityName(nullptr);
+  const char* code = srs.GetAuthorityCode(nullptr);
+  if (authority == nullptr || code == nullptr) return false;
+  return (EQUAL(authority, "OGC") && EQUAL(code, "CRS84")) || (EQUAL(authority, "EPSG") && EQUAL(code, "4326"));
+}
+
 bool OpenGdal(const GisRunRequest& r, Input& in, MessageSink& sink) {
   const char* const geoJsonOptions[] = {"NATIVE_DATA=YES", nullptr};
   in.dataset.reset(GDALDataset::Open(r.dataPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kDrivers,
@@ -235,7 +243,11 @@ bool OpenGdal(const GisRunRequest& r, Input& in, MessageSink& sink) {
     l.name = layer->GetName();
     l.layer = layer;
     l.geometryType = layer->GetGeomType();
-    l.crs = IdentifyCrs(layer->GetSpatialRef());
+    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    // GeoJSON's own CRS, WGS 84, is what GDAL gives a file that names none
+    // (RFC 7946); many files of plane coordinates name none either.
+    if (in.format == GisFormat::GeoJson && srs != nullptr && IsGeoJsonDefault(*srs)) srs = nullptr;
+    l.crs = IdentifyCrs(srs);
     const GIntBig count = layer->GetFeatureCount(FALSE);
     l.count = count >= 0 ? static_cast<long>(count) : -1;
     in.layers.push_back(std::move(l));

@@ -69,7 +69,8 @@ struct GisRunRequest {
   std::optional<SystemDefinition> outputSystem;
   // The CRS of each layer to be read, checked before anything is written:
   // false stops the run (the check has shown its message). None: no check.
-  // Not called for a format that declares no CRS (DXF, CSV).
+  // Not called for a format that declares no CRS (DXF, CSV). A GeoJSON
+  // file's WGS 84 counts as none: GDAL gives it to a file that names none.
   std::function<bool(const DeclaredCrs& crs, MessageSink& sink)> checkCrs;
   // Files the run reads besides the data (grid portions, a parameter file):
   // no file of the output may be one of them. `lines`: the warning then.

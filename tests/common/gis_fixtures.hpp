@@ -2,15 +2,16 @@
 // Small GIS datasets made with GDAL in the tests themselves, and the
 // datasets a run wrote read back with GDAL: layers with their CRS, features
 // with their ids, fields as texts and geometries as WKT (full precision).
+// Shared by the GoogleTest and the Qt Test programs: a fixture that cannot be
+// made throws (both frameworks report the test failed).
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,17 @@ struct FixtureLayer {
   std::vector<FixtureFeature> features;
 };
 
+inline void Require(bool condition, const std::string& what) {
+  if (!condition) throw std::runtime_error(what + ": " + CPLGetLastErrorMsg());
+}
+
 inline void WriteDataset(const std::string& path, const std::string& driverName,
                          const std::vector<FixtureLayer>& layers, std::vector<const char*> layerOptions = {}) {
   RegisterGdal();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
-  ASSERT_NE(driver, nullptr) << driverName;
+  Require(driver != nullptr, driverName);
   GDALDatasetUniquePtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  ASSERT_TRUE(ds) << CPLGetLastErrorMsg();
+  Require(ds != nullptr, "creating " + path);
   layerOptions.push_back(nullptr);
   for (const FixtureLayer& l : layers) {
     OGRSpatialReference srs;
@@ -51,10 +56,10 @@ inline void WriteDataset(const std::string& path, const std::string& driverName,
     const bool hasCrs = !l.crs.empty() && srs.SetFromUserInput(l.crs.c_str()) == OGRERR_NONE;
     OGRLayer* layer = ds->CreateLayer(l.name.c_str(), hasCrs ? &srs : nullptr, l.type,
                                       const_cast<char**>(layerOptions.data()));
-    ASSERT_NE(layer, nullptr) << CPLGetLastErrorMsg();
+    Require(layer != nullptr, "creating layer " + l.name);
     for (const FixtureField& f : l.fields) {
       OGRFieldDefn field(f.name.c_str(), f.type);
-      ASSERT_EQ(layer->CreateField(&field), OGRERR_NONE);
+      Require(layer->CreateField(&field) == OGRERR_NONE, "creating field " + f.name);
     }
     for (const FixtureFeature& f : l.features) {
       OGRFeatureUniquePtr feature(OGRFeature::CreateFeature(layer->GetLayerDefn()));
@@ -62,10 +67,10 @@ inline void WriteDataset(const std::string& path, const std::string& driverName,
       for (const auto& [name, value] : f.fields) feature->SetField(name.c_str(), value.c_str());
       if (!f.wkt.empty()) {
         OGRGeometry* g = nullptr;
-        ASSERT_EQ(OGRGeometryFactory::createFromWkt(f.wkt.c_str(), nullptr, &g), OGRERR_NONE) << f.wkt;
+        Require(OGRGeometryFactory::createFromWkt(f.wkt.c_str(), nullptr, &g) == OGRERR_NONE, f.wkt);
         feature->SetGeometryDirectly(g);
       }
-      ASSERT_EQ(layer->CreateFeature(feature.get()), OGRERR_NONE) << CPLGetLastErrorMsg();
+      Require(layer->CreateFeature(feature.get()) == OGRERR_NONE, "writing a feature of " + l.name);
     }
   }
 }
@@ -107,8 +112,7 @@ inline std::vector<ReadLayer> ReadDataset(const std::string& path) {
   RegisterGdal();
   std::vector<ReadLayer> layers;
   GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-  EXPECT_TRUE(ds) << path << ": " << CPLGetLastErrorMsg();
-  if (!ds) return layers;
+  Require(ds != nullptr, "opening " + path);
   for (OGRLayer* layer : ds->GetLayers()) {
     ReadLayer l;
     l.name = layer->GetName();
