@@ -561,7 +561,8 @@ bool Stream::Holdable(const OGRGeometry* g, std::string& typeName) const {
     typeName = g == nullptr ? "SENZA GEOMETRIA" : g->getGeometryName();
     return false;
   }
-  if (out_.format == GisFormat::Shapefile && g != nullptr) {
+  if (g == nullptr) return true;
+  if (out_.format == GisFormat::Shapefile) {
     switch (wkbFlatten(g->getGeometryType())) {
       case wkbPoint:
       case wkbMultiPoint:
@@ -569,6 +570,25 @@ bool Stream::Holdable(const OGRGeometry* g, std::string& typeName) const {
       case wkbMultiLineString:
       case wkbPolygon:
       case wkbMultiPolygon:
+        return true;
+      default:
+        typeName = g->getGeometryName();
+        return false;
+    }
+  }
+  if (out_.format == GisFormat::Dxf) {
+    // GDAL's DXF writer: points, lines and polygons (as polylines or
+    // hatches), their multi-lines and multi-polygons, and collections of them.
+    switch (wkbFlatten(g->getGeometryType())) {
+      case wkbPoint:
+      case wkbLineString:
+      case wkbMultiLineString:
+      case wkbPolygon:
+      case wkbMultiPolygon:
+        return true;
+      case wkbGeometryCollection:
+        for (const OGRGeometry* part : *g->toGeometryCollection())
+          if (!Holdable(part, typeName)) return false;
         return true;
       default:
         typeName = g->getGeometryName();

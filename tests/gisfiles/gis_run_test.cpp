@@ -408,17 +408,23 @@ TEST(GisRun, AGeometryTheFormatCannotHoldStopsTheRun) {
   FixtureLayer mixed{"misto", wkbUnknown, "EPSG:6708", {}, {}};
   for (int i = 0; i < 3000; ++i) mixed.features.push_back({OGRNullFID, {}, "POINT (1 2)"});
   mixed.features.push_back({OGRNullFID, {}, "GEOMETRYCOLLECTION (POINT (1 2),LINESTRING (0 0,1 1))"});
+  mixed.features.push_back({OGRNullFID, {}, "MULTIPOINT (1 2,3 4)"});
   WriteDataset(dir.P("misto.gpkg"), "GPKG", {mixed});
   WriteDataset(dir.P("uscita.shp"), "ESRI Shapefile", {Roads()});
   const std::string old = Bytes(dir.P("uscita.shp"));
   const std::vector<std::string> before = dir.Names();
   StepMapper mapper;
-  for (const char* out : {"uscita.shp", "uscita.csv"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"uscita.shp", "LA GEOMETRIA GEOMETRYCOLLECTION DELL'ELEMENTO 3001"},
+      {"uscita.csv", "LA GEOMETRIA GEOMETRYCOLLECTION DELL'ELEMENTO 3001"},
+      {"uscita.dxf", "LA GEOMETRIA MULTIPOINT DELL'ELEMENTO 3002"},  // a collection of a point and a line it can
+  };
+  for (const auto& [out, line] : cases) {
     RecordingSink sink;
     const GisRunResult result = RunGisDataset(Request(dir.P("misto.gpkg"), dir.P(out)), mapper, sink);
     EXPECT_FALSE(result.completed);
     ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].lines[1], "LA GEOMETRIA GEOMETRYCOLLECTION DELL'ELEMENTO 3001") << out;
+    EXPECT_EQ(sink.messages[0].lines[1], line) << out;
     EXPECT_EQ(dir.Names(), before);
   }
   EXPECT_EQ(Bytes(dir.P("uscita.shp")), old);
