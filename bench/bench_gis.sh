@@ -21,12 +21,15 @@
 # a millimetre (PROJ's transverse Mercator and the program's series differ by
 # 0.3 mm at most).
 # Each command runs BENCH_RUNS times (default 3) straight from this shell:
-# the best wall time is kept with its CPU time (user + system); one more run
-# under GNU time gives the peak memory. A run of ours over a tenth of the
-# points shows that memory stays flat in the number of features.
+# ours and ogr2ogr alternately, so that both meet the same load; the best
+# wall time of each is kept with its CPU time (user + system); one more run
+# under GNU time gives the peak memory. Runs of ours over a tenth of the
+# points (and, with BENCH_DOUBLE=1, twice them) show how memory goes with
+# the number of features.
 #
 # Usage: bench/bench_gis.sh [path/to/prisk3k-cli]
-#   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files)
+#   (default build/src/app/prisk3k-cli; BENCH_DIR=folder keeps the files;
+#    BENCH_POINTS, BENCH_LINES, BENCH_RUNS, BENCH_DOUBLE=1 as above)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,6 +84,10 @@ fi
 if [ "$points" -ge 10 ] && [ ! -f "$work/tenth.gpkg" ]; then
   ogr2ogr -f GPKG -limit $((points / 10)) "$work/tenth.gpkg" "$work/points.gpkg"
 fi
+if [ -n "${BENCH_DOUBLE:-}" ] && [ ! -f "$work/double.gpkg" ]; then
+  ogr2ogr -f GPKG "$work/double.gpkg" "$work/points.gpkg"
+  ogr2ogr -append "$work/double.gpkg" "$work/points.gpkg"
+fi
 
 # The pipeline of ogr2ogr: the grids of the same portion, exported.
 rm -rf "$work/proj"
@@ -99,31 +106,47 @@ children_cpu() {
     printf "%.3f", s }' "$work/times.txt"
 }
 
-# measure OUT command...: best wall time of BENCH_RUNS runs with its CPU time,
-# and the peak memory of one more run: "wall_s cpu_s maxrss_kB". OUT is
-# removed before each run (ogr2ogr refuses to overwrite a GeoPackage).
-measure() {
+# pair OUT1 OUT2 -- COMMAND1... -- COMMAND2...: both commands BENCH_RUNS
+# times, one after the other (so that both see the same load), the best
+# wall time of each with its CPU time; then one more run of each under GNU
+# time for the peak memory: "wall1 cpu1 rss1 wall2 cpu2 rss2". The outputs
+# are removed before each run (ogr2ogr refuses to overwrite a GeoPackage).
+run_one() {  # OUT COMMAND...: "wall cpu"
   local out=$1; shift
-  local best="" cpu="" t0 t1 t c0 c1 c
-  for _ in $(seq "${BENCH_RUNS:-3}"); do
-    rm -f "$out"
-    children_cpu > "$work/cpu0.txt"
-    t0=$EPOCHREALTIME
-    "$@" > /dev/null 2> "$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-    t1=$EPOCHREALTIME
-    children_cpu > "$work/cpu1.txt"
-    c0=$(cat "$work/cpu0.txt")
-    c1=$(cat "$work/cpu1.txt")
-    t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
-    c=$(awk -v a="$c0" -v b="$c1" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$t
-      cpu=$c
-    fi
-  done
+  rm -f "$out"
+  local c0 c1 t0 t1
+  # The builtin times runs in this shell, its output through a file: a
+  # command substitution would run it in a subshell of its own.
+  children_cpu > "$work/cpu0.txt"
+  t0=$EPOCHREALTIME
+  "$@" > /dev/null 2> "$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
+  t1=$EPOCHREALTIME
+  children_cpu > "$work/cpu1.txt"
+  c0=$(cat "$work/cpu0.txt")
+  c1=$(cat "$work/cpu1.txt")
+  awk -v a="$t0" -v b="$t1" -v c="$c0" -v d="$c1" 'BEGIN { printf "%.4f %.3f\n", b - a, d - c }'
+}
+peak() {  # OUT COMMAND...: peak memory, kB
+  local out=$1; shift
   rm -f "$out"
   /usr/bin/time -f "%M" -o "$work/time.txt" "$@" > /dev/null 2> /dev/null
-  echo "$best $cpu $(tail -n 1 "$work/time.txt")"
+  tail -n 1 "$work/time.txt"
+}
+pair() {
+  local out1=$1 out2=$2; shift 2
+  shift  # --
+  local first=() second=()
+  while [ "$1" != "--" ]; do first+=("$1"); shift; done
+  shift
+  second=("$@")
+  local b1="" c1="" b2="" c2="" w c
+  for _ in $(seq "${BENCH_RUNS:-3}"); do
+    read -r w c < <(run_one "$out1" "${first[@]}")
+    if [ -z "$b1" ] || awk -v a="$w" -v b="$b1" 'BEGIN { exit !(a < b) }'; then b1=$w; c1=$c; fi
+    read -r w c < <(run_one "$out2" "${second[@]}")
+    if [ -z "$b2" ] || awk -v a="$w" -v b="$b2" 'BEGIN { exit !(a < b) }'; then b2=$w; c2=$c; fi
+  done
+  echo "$b1 $c1 $(peak "$out1" "${first[@]}") $b2 $c2 $(peak "$out2" "${second[@]}")"
 }
 
 ours=(convert --grid "$grid" --from ROMA40 --from-coords plane --from-zone 2 --to ETRF2000 --to-coords plane
@@ -145,8 +168,9 @@ echo "$(gdalinfo --version); PROJ $(projinfo 2>&1 | head -n 1 | sed 's/Rel\. \([
 printf '| Data | ours wall (cpu) | ogr2ogr wall (cpu) | ogr2ogr / ours wall | max RSS ours / ogr2ogr |\n'
 printf '|---|---|---|---|---|\n'
 for data in points lines; do
-  read -r o o_cpu o_rss < <(measure "$work/ours_$data.gpkg" "$cli" "${ours[@]}" "$work/$data.gpkg" "$work/ours_$data.gpkg")
-  read -r g g_cpu g_rss < <(measure "$work/ogr_$data.gpkg" ogr2ogr "${theirs[@]}" "$work/ogr_$data.gpkg" "$work/$data.gpkg")
+  read -r o o_cpu o_rss g g_cpu g_rss < <(pair "$work/ours_$data.gpkg" "$work/ogr_$data.gpkg" \
+    -- "$cli" "${ours[@]}" "$work/$data.gpkg" "$work/ours_$data.gpkg" \
+    -- ogr2ogr "${theirs[@]}" "$work/ogr_$data.gpkg" "$work/$data.gpkg")
   "$cli" "${ours[@]}" "$work/$data.gpkg" "$work/ours_$data.gpkg" > /dev/null 2> "$work/summary.txt"
   grep -q "NON CALCOLABILI:  0$" "$work/summary.txt" || { echo "$data: features left out:" >&2; cat "$work/summary.txt" >&2; exit 1; }
   ogr2ogr "${theirs[@]}" "$work/ogr_$data.gpkg" "$work/$data.gpkg"
@@ -155,8 +179,12 @@ for data in points lines; do
   awk -v d="$label" -v o="$o" -v oc="$o_cpu" -v g="$g" -v gc="$g_cpu" -v or="$o_rss" -v gr="$g_rss" \
     'BEGIN { printf "| %s | %.2f s (%.2f s) | %.2f s (%.2f s) | %.2fx | %d / %d kB |\n", d, o, oc, g, gc, g / o, or, gr }'
 done
-if [ -f "$work/tenth.gpkg" ]; then
-  read -r t t_cpu t_rss < <(measure "$work/ours_tenth.gpkg" "$cli" "${ours[@]}" "$work/tenth.gpkg" "$work/ours_tenth.gpkg")
-  awk -v n=$((points / 10)) -v t="$t" -v tc="$t_cpu" -v tr="$t_rss" \
-    'BEGIN { printf "| %d points (memory check) | %.2f s (%.2f s) | | | %d kB |\n", n, t, tc, tr }'
-fi
+# Memory against the number of features: a tenth of the points, and twice them.
+for data in tenth double; do
+  [ -f "$work/$data.gpkg" ] || continue
+  read -r w c < <(run_one "$work/ours_$data.gpkg" "$cli" "${ours[@]}" "$work/$data.gpkg" "$work/ours_$data.gpkg")
+  r=$(peak "$work/ours_$data.gpkg" "$cli" "${ours[@]}" "$work/$data.gpkg" "$work/ours_$data.gpkg")
+  n=$([ "$data" = tenth ] && echo $((points / 10)) || echo $((points * 2)))
+  awk -v n="$n" -v w="$w" -v c="$c" -v r="$r" \
+    'BEGIN { printf "| %d points (memory check, one run) | %.2f s (%.2f s) | | | %d kB |\n", n, w, c, r }'
+done

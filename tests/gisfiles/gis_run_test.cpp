@@ -436,9 +436,12 @@ TEST(GisRun, AFolderThatCannotBeWrittenIsNamed) {
   ScratchFolder dir;
   WriteDataset(dir.P("strade.gpkg"), "GPKG", {Roads()});
   WriteBytes(dir.P("non_cartella"), "x");
+  std::filesystem::create_directory(dir.dir() / "cartella.gpkg");  // an output that cannot be replaced
+  std::filesystem::create_directory(dir.dir() / "cartella.csv");
   std::filesystem::create_directory(dir.dir() / "chiusa");
   std::filesystem::permissions(dir.dir() / "chiusa", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  std::vector<const char*> outputs{"non_cartella/uscita.gpkg", "non_cartella/uscita.csv"};
+  std::vector<const char*> outputs{"non_cartella/uscita.gpkg", "non_cartella/uscita.csv", "cartella.gpkg",
+                                   "cartella.csv"};
   if (geteuid() != 0) outputs.insert(outputs.end(), {"chiusa/uscita.shp", "chiusa/uscita.csv"});
   StepMapper mapper;
   for (const char* out : outputs) {
@@ -449,7 +452,8 @@ TEST(GisRun, AFolderThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(sink.messages[0].lines[1], dir.P(out));
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.dir() / "chiusa"));
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"chiusa", "non_cartella", "strade.gpkg"}));
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{"cartella.csv", "cartella.gpkg", "chiusa", "non_cartella", "strade.gpkg"}));
 }
 
 TEST(GisRun, TheLayersCrsIsCheckedBeforeAnythingIsWritten) {
