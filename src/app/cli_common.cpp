@@ -6,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "datafiles/gis_format.hpp"
 #include "shell/paths.hpp"
 
 namespace prisk::cli {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/cli.hpp"
-#include "gisruns/gis_runs.hpp"
+#include "gisruns/gis_module.hpp"
 #include "shell/messages.hpp"
 
 namespace prisk::cli {

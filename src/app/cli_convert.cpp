@@ -175,7 +175,10 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
     }
     request.threads = static_cast<unsigned>(n);
   }
-  if (request.kind == FileKind::Gis) return RunGisConversion(request, gis, sink).completed ? kExitOk : kExitMessage;
+  if (request.kind == FileKind::Gis) {
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->convert(request, gis, sink, {}).completed ? kExitOk : kExitMessage;
+  }
   return RunBatch(request, sink).completed ? kExitOk : kExitMessage;
 }
 

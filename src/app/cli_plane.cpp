@@ -97,7 +97,8 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
   }
   if (rq.kind == FileKind::Gis) {
     const bool fromText = parameterKind == FileKind::Ascii;
-    return RunGisPlaneApplication(rq, set, fromText, gis, sink).completed ? kExitOk : kExitMessage;
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->plane(rq, set, fromText, gis, sink, {}).completed ? kExitOk : kExitMessage;
   }
   long count = 0;
   if (!RunPlaneApplication(rq, set, sink, count)) return kExitMessage;

@@ -132,8 +132,10 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
       ReadSpatialParameterFile(ParameterFileKind(request.kind, request.parameterPath), request.parameterPath,
                                request.decimalSeparator, sink);
   if (!loaded) return kExitMessage;
-  if (request.kind == FileKind::Gis)
-    return RunGisSpatialApplication(request, loaded, gis, sink).completed ? kExitOk : kExitMessage;
+  if (request.kind == FileKind::Gis) {
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->spatial(request, loaded, gis, sink).completed ? kExitOk : kExitMessage;
+  }
   std::vector<SpatialPoint> points;
   return RunSpatialApplication(request, loaded, sink, points) ? kExitOk : kExitMessage;
 }

@@ -31,6 +31,19 @@ constexpr int kMetreDecimals = 3;
 
 const char* const kDrivers[] = {"GPKG", "ESRI Shapefile", "GeoJSON", "FlatGeobuf", "DXF", nullptr};
 
+// GDAL's driver of a format (none for CSV, which the program reads itself).
+const char* GisDriverName(GisFormat format) {
+  switch (format) {
+    case GisFormat::GeoPackage: return "GPKG";
+    case GisFormat::Shapefile: return "ESRI Shapefile";
+    case GisFormat::GeoJson: return "GeoJSON";
+    case GisFormat::FlatGeobuf: return "FlatGeobuf";
+    case GisFormat::Dxf: return "DXF";
+    case GisFormat::Csv: return "";
+  }
+  return "";
+}
+
 std::string Utf8Shown(std::string_view bytes);
 
 // ---------------------------------------------------------------------------
@@ -1024,18 +1037,6 @@ Message DroppedFeaturesMessage(const GisRunResult& result) {
   const long more = result.dropped - static_cast<long>(result.droppedIds.size());
   if (more > 0) m.lines.push_back("... E ALTRI " + std::to_string(more));
   return m;
-}
-
-bool IsGisDataset(const std::string& path, const CsvColumnNames& columns) {
-  const std::optional<GisFormat> format = GisFormatForPath(path);
-  if (!format) return false;
-  if (*format != GisFormat::Csv) return true;
-  RecordingSink quiet;
-  std::vector<std::string> lines;
-  if (!ReadFirstLines(path, 1, TextFileRole::Points, quiet, lines) || lines.empty()) return false;
-  std::string_view first = lines.front();
-  if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.remove_prefix(3);
-  return CsvHeaderNamesCoordinates(first, columns);
 }
 
 }  // namespace prisk

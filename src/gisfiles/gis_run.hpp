@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "geodesy/system_definitions.hpp"
-#include "gisfiles/csv_points.hpp"
+#include "datafiles/csv_points.hpp"
 #include "gisfiles/gis_crs.hpp"
-#include "gisfiles/gis_format.hpp"
+#include "datafiles/gis_format.hpp"
 #include "shell/messages.hpp"
 
 namespace prisk {
@@ -117,9 +117,5 @@ GisRunResult RunGisDataset(const GisRunRequest& request, const VertexMapper& map
 // "ELEMENTI NON SCRITTI PERCHE' NON CALCOLABILI:" with the ids of a run that
 // dropped features, ten a line, then "... E ALTRI n" past the first fifty.
 Message DroppedFeaturesMessage(const GisRunResult& result);
-
-// Whether a path names a dataset a GIS run reads: a known GIS extension, and
-// for .csv a first line that names coordinate columns (CsvHeaderNamesCoordinates).
-bool IsGisDataset(const std::string& path, const CsvColumnNames& columns = {});
 
 }  // namespace prisk

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "gisfiles/csv_points.hpp"
+#include "datafiles/csv_points.hpp"
 #include "gisfiles/gis_run.hpp"
 #include "gridconv/batch.hpp"
 #include "plane/plane_runs.hpp"

@@ -51,10 +51,21 @@ struct Entry {
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 static_assert(std::atomic<Entry*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-std::atomic<Entry*> g_blocks[kMaxBlocks];
-std::mutex g_newBlock;
+struct List {
+  std::atomic<Entry*> blocks[kMaxBlocks];
+  std::mutex newBlock;
+};
+List g_ownList;
+// The list in use: this program's own, or the one of the program that loaded
+// this code as a module (UseTemporaryFileList).
+std::atomic<List*> g_list{&g_ownList};
+static_assert(std::atomic<List*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-Entry& EntryAt(int i) { return g_blocks[i / kBlockEntries].load(std::memory_order_acquire)[i % kBlockEntries]; }
+List& CurrentList() { return *g_list.load(std::memory_order_acquire); }
+
+Entry& EntryAt(int i) {
+  return CurrentList().blocks[i / kBlockEntries].load(std::memory_order_acquire)[i % kBlockEntries];
+}
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -62,14 +73,15 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // (the file is then made all the same, only not removed on a signal).
 int TakeEntry() {
   for (int b = 0; b < kMaxBlocks; ++b) {
-    Entry* block = g_blocks[b].load(std::memory_order_acquire);
+    List& list = CurrentList();
+    Entry* block = list.blocks[b].load(std::memory_order_acquire);
     if (block == nullptr) {
-      const std::lock_guard<std::mutex> lock(g_newBlock);
-      block = g_blocks[b].load(std::memory_order_acquire);
+      const std::lock_guard<std::mutex> lock(list.newBlock);
+      block = list.blocks[b].load(std::memory_order_acquire);
       if (block == nullptr) {
         block = new (std::nothrow) Entry[kBlockEntries];
         if (block == nullptr) return -1;
-        g_blocks[b].store(block, std::memory_order_release);
+        list.blocks[b].store(block, std::memory_order_release);
       }
     }
     for (int i = 0; i < kBlockEntries; ++i) {
@@ -108,7 +120,7 @@ void FreeEntry(int i) {
 }
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
-  for (const std::atomic<Entry*>& blockPointer : g_blocks) {
+  for (const std::atomic<Entry*>& blockPointer : CurrentList().blocks) {
     Entry* block = blockPointer.load(std::memory_order_acquire);
     if (block == nullptr) break;
     for (int i = 0; i < kBlockEntries; ++i) {
@@ -649,6 +661,12 @@ bool MemoryFile::CopyTo(TemporaryFile& file, int& error) const {
       return false;
     }
   }
+}
+
+TemporaryFileList* ThisTemporaryFileList() { return reinterpret_cast<TemporaryFileList*>(&CurrentList()); }
+
+void UseTemporaryFileList(TemporaryFileList* list) {
+  g_list.store(list != nullptr ? reinterpret_cast<List*>(list) : &g_ownList, std::memory_order_release);
 }
 
 void InstallTemporaryFileCleanup() {

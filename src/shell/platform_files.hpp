@@ -215,6 +215,16 @@ class MemoryFile {
   std::string path_;
 };
 
+// The list of temporary files that exist, which the handler of
+// InstallTemporaryFileCleanup walks. A module the program loads at run time
+// (platform_modules.hpp) holds a copy of this code and so a list of its own:
+// given the program's list (ThisTemporaryFileList() of the program) through
+// UseTemporaryFileList before it makes any file, its temporary files go on a
+// signal too. Null gives the module back its own list.
+struct TemporaryFileList;
+TemporaryFileList* ThisTemporaryFileList();
+void UseTemporaryFileList(TemporaryFileList* list);
+
 // From now on SIGINT, SIGTERM and SIGHUP first remove every temporary file
 // that exists (made and not yet committed or discarded), then end the
 // program as they would have (their default action, by raising the signal

@@ -1,11 +1,11 @@
 // CSV files with a header row: the separator and the coordinate columns
 // found from the header, the fields of a line, the numbers in them.
 
-#include "gisfiles/csv_points.hpp"
+#include "datafiles/csv_points.hpp"
 
 #include <gtest/gtest.h>
 
-#include "gisfiles/gis_format.hpp"
+#include "datafiles/gis_format.hpp"
 
 namespace prisk {
 namespace {

@@ -15,7 +15,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "gisruns/gis_runs.hpp"
+#include "gisruns/gis_module.hpp"
 #include "gridconv/batch.hpp"
 #include "gridconv/grid_export.hpp"
 #include "gridconv/point_conversion.hpp"
@@ -617,8 +617,12 @@ void Prisk3k::RunFile() {
       setProgress(static_cast<int>(done));
     };
     // GIS data streams through whatever its size: no capacity.
-    completed = fileKind() == FileKind::Gis ? RunGisConversion(request, GisOptions{}, watch, progress).completed
-                                            : RunBatch(request, watch, progress).completed;
+    if (fileKind() == FileKind::Gis) {
+      const GisRunsTable* runs = GisRuns(watch);
+      completed = runs != nullptr && runs->convert(request, GisOptions{}, watch, progress).completed;
+    } else {
+      completed = RunBatch(request, watch, progress).completed;
+    }
     endProgress();
   }
   // A results file has been written: "Esegui" waits for a new one.

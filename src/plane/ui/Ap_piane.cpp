@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "gisruns/gis_runs.hpp"
+#include "gisruns/gis_module.hpp"
 #include "plane/plane_runs.hpp"
 
 namespace prisk {
@@ -166,7 +166,7 @@ void Ap_piane::Run() {
     if (fileKind() == FileKind::Gis) {
       // The summary is the run's own; a dataset streams through whatever its size.
       rq.capacity = SIZE_MAX;
-      RunGisPlaneApplication(rq, set_, setFromText_, GisOptions{}, sink(), progress);
+      if (const GisRunsTable* runs = GisRuns(sink())) runs->plane(rq, set_, setFromText_, GisOptions{}, sink(), progress);
     } else {
       done = RunPlaneApplication(rq, set_, sink(), count, progress);
     }

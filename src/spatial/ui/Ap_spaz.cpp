@@ -12,7 +12,7 @@
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
-#include "gisruns/gis_runs.hpp"
+#include "gisruns/gis_module.hpp"
 #include "spatial/spatial_runs.hpp"
 
 namespace prisk {
@@ -197,7 +197,7 @@ void Ap_spaz::Run() {
         if (done > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(done));
         setProgress(static_cast<int>(done));
       };
-      RunGisSpatialApplication(request, loaded_, GisOptions{}, sink());
+      if (const GisRunsTable* runs = GisRuns(sink())) runs->spatial(request, loaded_, GisOptions{}, sink());
     } else {
       std::vector<SpatialPoint> points;
       RunSpatialApplication(request, loaded_, sink(), points);

@@ -1,6 +1,8 @@
-#include "gisfiles/gis_format.hpp"
+#include "datafiles/gis_format.hpp"
 
 #include <cctype>
+
+#include "datafiles/plain_text_reader.hpp"
 
 namespace prisk {
 namespace {
@@ -9,17 +11,13 @@ struct FormatEntry {
   GisFormat format;
   const char* extension;  // lower case, without the point
   const char* name;
-  const char* driver;
 };
 
 constexpr FormatEntry kFormats[] = {
-    {GisFormat::GeoPackage, "gpkg", "GEOPACKAGE", "GPKG"},
-    {GisFormat::Shapefile, "shp", "SHAPEFILE", "ESRI Shapefile"},
-    {GisFormat::GeoJson, "geojson", "GEOJSON", "GeoJSON"},
-    {GisFormat::GeoJson, "json", "GEOJSON", "GeoJSON"},
-    {GisFormat::FlatGeobuf, "fgb", "FLATGEOBUF", "FlatGeobuf"},
-    {GisFormat::Dxf, "dxf", "DXF", "DXF"},
-    {GisFormat::Csv, "csv", "CSV", ""},
+    {GisFormat::GeoPackage, "gpkg", "GEOPACKAGE"}, {GisFormat::Shapefile, "shp", "SHAPEFILE"},
+    {GisFormat::GeoJson, "geojson", "GEOJSON"},    {GisFormat::GeoJson, "json", "GEOJSON"},
+    {GisFormat::FlatGeobuf, "fgb", "FLATGEOBUF"},  {GisFormat::Dxf, "dxf", "DXF"},
+    {GisFormat::Csv, "csv", "CSV"},
 };
 
 const FormatEntry& EntryOf(GisFormat format) {
@@ -56,8 +54,6 @@ std::optional<GisFormat> GisFormatForPath(std::string_view path) {
 
 const char* GisFormatName(GisFormat format) { return EntryOf(format).name; }
 
-const char* GisDriverName(GisFormat format) { return EntryOf(format).driver; }
-
 const char* GisExtensionsText() { return ".gpkg .shp .geojson .json .fgb .dxf .csv"; }
 
 bool DeclaresCrs(GisFormat format) { return format != GisFormat::Dxf && format != GisFormat::Csv; }
@@ -88,6 +84,18 @@ std::vector<std::string> DatasetSideFiles(std::string_view path, GisFormat forma
       break;
   }
   return sides;
+}
+
+bool IsGisDataset(const std::string& path, const CsvColumnNames& columns) {
+  const std::optional<GisFormat> format = GisFormatForPath(path);
+  if (!format) return false;
+  if (*format != GisFormat::Csv) return true;
+  RecordingSink quiet;
+  std::vector<std::string> lines;
+  if (!ReadFirstLines(path, 1, TextFileRole::Points, quiet, lines) || lines.empty()) return false;
+  std::string_view first = lines.front();
+  if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.remove_prefix(3);
+  return CsvHeaderNamesCoordinates(first, columns);
 }
 
 }  // namespace prisk

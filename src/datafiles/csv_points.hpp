@@ -2,7 +2,7 @@
 // Points in CSV files with a header row (the exports of GNSS controllers and
 // spreadsheets): the separator and the coordinate columns found from the
 // header, the fields of a line, and the numbers in them. Pure text: the GIS
-// runs (gis_run.hpp) read and write the files.
+// runs (gisfiles/gis_run.hpp) read and write the files.
 //
 // Columns are found by their header names, compared without regard to the
 // letter case of ASCII letters, blanks and quotes around them removed:

@@ -2,14 +2,18 @@
 // The GIS and CAD formats the program reads and writes, known by the
 // extension of a path: GeoPackage (.gpkg), ESRI Shapefile (.shp and its side
 // files), GeoJSON (.geojson, .json), FlatGeobuf (.fgb), DXF (.dxf) and CSV
-// with a header row (.csv). All but CSV go through GDAL's drivers; a CSV is
-// read and written here (csv_points.hpp), so that its separator, decimal mark
-// and notation are kept.
+// with a header row (.csv). All but CSV go through GDAL's drivers in
+// gisfiles; a CSV is read and written by the program itself (csv_points.hpp),
+// so that its separator, decimal mark and notation are kept. Nothing here
+// needs GDAL: the front ends tell GIS data from point files with it before
+// the GIS module is loaded.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "datafiles/csv_points.hpp"
 
 namespace prisk {
 
@@ -22,9 +26,6 @@ std::optional<GisFormat> GisFormatForPath(std::string_view path);
 // The format's name in messages: "GEOPACKAGE", "SHAPEFILE", "GEOJSON",
 // "FLATGEOBUF", "DXF", "CSV".
 const char* GisFormatName(GisFormat format);
-
-// GDAL's driver ("GPKG", "ESRI Shapefile", ...); empty for CSV.
-const char* GisDriverName(GisFormat format);
 
 // The extensions the program knows, as a line of a message:
 // ".gpkg .shp .geojson .json .fgb .dxf .csv".
@@ -44,5 +45,10 @@ bool HoldsSeveralLayers(GisFormat format);
 // (-journal, -wal, -shm). Same stem, suffixes in the letter case of the
 // path's own extension.
 std::vector<std::string> DatasetSideFiles(std::string_view path, GisFormat format);
+
+// Whether a path names a dataset the GIS runs read: a known GIS extension,
+// and for .csv a first line that names coordinate columns
+// (CsvHeaderNamesCoordinates; a byte order mark before it is skipped).
+bool IsGisDataset(const std::string& path, const CsvColumnNames& columns = {});
 
 }  // namespace prisk

@@ -1,4 +1,4 @@
-#include "gisfiles/csv_points.hpp"
+#include "datafiles/csv_points.hpp"
 
 #include <array>
 #include <cctype>
