@@ -262,7 +262,10 @@ bool OpenCsv(const GisRunRequest& r, Input& in, MessageSink& sink) {
   std::optional<CsvLayout> layout;
   if (!in.firstBlock.empty()) layout = CsvLayoutFromHeader(FirstLine(in.firstBlock), r.inputGeographic, r.columns);
   if (!layout) {
-    if (r.columns.given()) {
+    if (!r.columns.given() && !r.otherKindLines.empty() && !in.firstBlock.empty() &&
+        CsvLayoutFromHeader(FirstLine(in.firstBlock), !r.inputGeographic, r.columns)) {
+      sink.Warning(r.otherKindLines);
+    } else if (r.columns.given()) {
       sink.Warning({"IL FILE", r.dataPath, "NON HA NELLA RIGA DI INTESTAZIONE LE COLONNE",
                     r.columns.first + ", " + r.columns.second +
                         (r.columns.id.empty() ? "" : ", " + r.columns.id) +

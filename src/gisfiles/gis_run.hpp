@@ -79,6 +79,10 @@ struct GisRunRequest {
     std::vector<std::string> lines;
   };
   std::vector<OtherInput> otherInputs;
+  // The warning when a CSV's header names the coordinate columns of the
+  // other kind only (North and East for geographic input, or latitude and
+  // longitude for plane input); empty: the missing columns are named.
+  std::vector<std::string> otherKindLines;
   // The warning when a file of the output is a file of the data.
   std::vector<std::string> sameAsDataLines{"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
   unsigned threads = 0;  // as BatchRequest::threads

@@ -59,16 +59,15 @@ GisRunRequest ApplicationRequest(const std::string& parameterPath, const std::st
   r.inputGeographic = r.outputGeographic = geographic;
   r.sameAsDataLines = {"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"};
   r.otherInputs.push_back({parameterPath, {"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}});
-  // A dataset of the other kind of coordinates is refused before anything is written.
-  r.checkCrs = [geographic, dataPath](const DeclaredCrs& crs, MessageSink& sink) {
+  // A dataset of the other kind of coordinates is refused before anything
+  // is written: by the CRS it declares, or a CSV by its header's columns.
+  r.otherKindLines = geographic ? std::vector<std::string>{"IL FILE", dataPath, "HA COORDINATE PIANE:",
+                                                           "I PARAMETRI SPAZIALI SI APPLICANO", "A COORDINATE GEOGRAFICHE"}
+                                : std::vector<std::string>{"IL FILE", dataPath, "HA COORDINATE GEOGRAFICHE:",
+                                                           "I PARAMETRI PIANI SI APPLICANO", "A COORDINATE PIANE"};
+  r.checkCrs = [geographic, refusal = r.otherKindLines](const DeclaredCrs& crs, MessageSink& sink) {
     if (!crs.declared || (geographic ? !crs.projected : !crs.geographic)) return true;
-    if (geographic) {
-      sink.Warning({"IL FILE", dataPath, "HA COORDINATE PIANE:", "I PARAMETRI SPAZIALI SI APPLICANO",
-                    "A COORDINATE GEOGRAFICHE"});
-    } else {
-      sink.Warning({"IL FILE", dataPath, "HA COORDINATE GEOGRAFICHE:", "I PARAMETRI PIANI SI APPLICANO",
-                    "A COORDINATE PIANE"});
-    }
+    sink.Warning(refusal);
     return false;
   };
   return r;

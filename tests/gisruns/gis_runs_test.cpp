@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -340,6 +341,35 @@ TEST_F(GisConversionChecks, ADeclaredCrsOfAnotherSystemOrZoneStopsTheRun) {
   }
 }
 
+// 2D stays 2D; a 3D vertex's height is converted only with heights ticked,
+// else kept as it was; its position is the same either way.
+TEST_F(GisConversionChecks, HeightsAreConvertedOnlyWhenTicked) {
+  ScratchFolder dir;
+  FixtureLayer l{"rilievo", wkbUnknown, "EPSG:3004", {{"id", OFTString}}, {}};
+  l.features = {{OGRNullFID, {{"id", "R01"}}, "POINT Z (2310108.845 4638445.792 22.54)"},
+                {OGRNullFID, {{"id", "R02"}}, "POINT (2312692.24 4640776.302)"}};
+  WriteDataset(dir.P("rilievo.gpkg"), "GPKG", {l});
+  std::vector<std::vector<Vertex>> outputs;
+  for (bool heights : {true, false}) {
+    BatchRequest r = Request(dir.P("rilievo.gpkg"), dir.P(heights ? "con.gpkg" : "senza.gpkg"));
+    r.selection.convertHeights = heights;
+    RecordingSink sink;
+    ASSERT_TRUE(RunGisConversion(r, {}, sink).completed);
+    outputs.push_back(ReadPoints(r.resultsPath));
+    ASSERT_EQ(outputs.back().size(), 2u);
+    EXPECT_TRUE(outputs.back()[0].hasZ);
+    EXPECT_FALSE(outputs.back()[1].hasZ);
+  }
+  EXPECT_NE(outputs[0][0].z, 22.54);  // a geoid height made ellipsoidal
+  EXPECT_GT(std::abs(outputs[0][0].z - 22.54), 1.0);
+  EXPECT_EQ(outputs[1][0].z, 22.54);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(outputs[0][i].x, outputs[1][i].x);
+    EXPECT_EQ(outputs[0][i].y, outputs[1][i].y);
+    EXPECT_GT(std::abs(outputs[0][i].x - 2310108.845), 1e5);  // moved into UTM 33
+  }
+}
+
 TEST_F(GisConversionChecks, OneFileOneSystemAndTheBatchsChecks) {
   ScratchFolder dir;
   WriteInput(dir.P("rilievo.gpkg"), "EPSG:3004");
@@ -428,6 +458,17 @@ TEST(GisApplications, VerticesGetThePointsArrivalValues) {
   EXPECT_FALSE(RunGisSpatialApplication(apply, set, {}, refused).completed);
   ASSERT_EQ(refused.messages.size(), 1u);
   EXPECT_EQ(refused.messages[0].lines[2], "HA COORDINATE PIANE:");
+  // A CSV by the columns its header names.
+  std::ofstream(dir.P("piane.csv"), std::ios::binary) << "punto;nord;est\r\nP1;5035011,402;1515230,845\r\n";
+  std::ofstream(dir.P("geo.csv"), std::ios::binary) << "nome,lat,lon\r\nG1,45.1,12.3\r\n";
+  apply.dataPath = dir.P("piane.csv");
+  apply.resultsPath = dir.P("piane_uscita.csv");
+  RecordingSink refusedCsv;
+  EXPECT_FALSE(RunGisSpatialApplication(apply, set, {}, refusedCsv).completed);
+  ASSERT_EQ(refusedCsv.messages.size(), 1u);
+  EXPECT_EQ(refusedCsv.messages[0].lines,
+            (std::vector<std::string>{"IL FILE", apply.dataPath, "HA COORDINATE PIANE:",
+                                      "I PARAMETRI SPAZIALI SI APPLICANO", "A COORDINATE GEOGRAFICHE"}));
 
   // The plane application, the other way round.
   PlaneEstimationRequest planeEstimate;
@@ -461,6 +502,19 @@ TEST(GisApplications, VerticesGetThePointsArrivalValues) {
   RecordingSink planeRefused;
   EXPECT_FALSE(RunGisPlaneApplication(planeApply, planeSet, true, {}, planeRefused).completed);
   EXPECT_EQ(planeRefused.messages.at(0).lines[2], "HA COORDINATE GEOGRAFICHE:");
+  planeApply.dataPath = dir.P("geo.csv");
+  planeApply.resultsPath = dir.P("geo_uscita.csv");
+  RecordingSink planeRefusedCsv;
+  EXPECT_FALSE(RunGisPlaneApplication(planeApply, planeSet, true, {}, planeRefusedCsv).completed);
+  EXPECT_EQ(planeRefusedCsv.messages.at(0).lines[2], "HA COORDINATE GEOGRAFICHE:");
+  // Both kinds of columns in one header: the application's kind is read.
+  std::ofstream(dir.P("entrambe.csv"), std::ios::binary) << "id,lat,lon,n,e\r\nB1,45.1,12.3,5035011.402,1515230.845\r\n";
+  planeApply.dataPath = dir.P("entrambe.csv");
+  planeApply.resultsPath = dir.P("entrambe_uscita.csv");
+  RecordingSink both;
+  EXPECT_TRUE(RunGisPlaneApplication(planeApply, planeSet, true, {}, both).completed);
+  EXPECT_FALSE(std::filesystem::exists(dir.P("geo_uscita.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir.P("piane_uscita.csv")));
 }
 
 }  // namespace
