@@ -195,7 +195,7 @@ std::string CsvHeader(const GisRunRequest& r, const Input& in, const Output& out
   for (int i = 0; i < defn->GetFieldCount(); ++i)
     line += CsvQuoted(Utf8ToCp1252(defn->GetFieldDefn(i)->GetNameRef()), out.separator) + sep;
   line += std::string(firstName) + sep + secondName;
-  if (OGR_GT_HasZ(source.geometryType)) line += sep + "quota";
+  if (out.heightColumn) line += sep + "quota";
   return line;
 }
 
@@ -346,6 +346,9 @@ bool OpenOutput(const GisRunRequest& r, const Input& in, Output& out, MessageSin
     if (in.format == GisFormat::Csv) {
       out.separator = in.csv.separator;
       out.decimalMark = in.decimalMark;
+    } else {
+      const OGRwkbGeometryType type = in.layers.front().geometryType;
+      out.heightColumn = OGR_GT_HasZ(type) || wkbFlatten(type) == wkbUnknown;
     }
     out.text->WriteLine(CsvHeader(r, in, out));
     return true;

@@ -65,6 +65,10 @@ struct Output {
   std::unique_ptr<TextFileWriter> text;
   char separator = ',';
   char decimalMark = '.';
+  // A GIS layer's points written with a height column: its type has heights,
+  // or it is of any type (a DXF layer, a GeoPackage's GEOMETRY), whose 3D
+  // points keep their heights there (a 2D point leaves it empty).
+  bool heightColumn = false;
 };
 
 // Makes the output of `in`'s layers (under temporary names), or the CSV

@@ -240,7 +240,10 @@ std::string Stream::GdalFeatureLine(const OGRFeature& f) const {
   const OGRPoint* p = f.GetGeometryRef()->toPoint();
   line += CoordinateText(p->getY(), r_.outputGeographic, true, {}) + sep +
           CoordinateText(p->getX(), r_.outputGeographic, false, {});
-  if (OGR_GT_HasZ(in_.layers.front().geometryType)) line += sep + CsvNumberText(p->getZ(), kMetreDecimals, out_.decimalMark);
+  if (out_.heightColumn) {
+    line += sep;
+    if (p->Is3D()) line += CsvNumberText(p->getZ(), kMetreDecimals, out_.decimalMark);
+  }
   return line;
 }
 

@@ -360,6 +360,29 @@ TEST(GisRun, CsvRowsAndGisPointsCrossOver) {
   EXPECT_TRUE(sink.messages.empty());
 }
 
+// Points of a layer of any geometry type (a DXF's, a GeoPackage's GEOMETRY)
+// into a CSV: a height column, filled for the 3D points, empty for the 2D.
+TEST(GisRun, PointsOfALayerOfAnyTypeKeepTheirHeightsInACsv) {
+  ScratchFolder dir;
+  FixtureLayer any{"punti", wkbUnknown, "EPSG:6708", {{"Layer", OFTString}}, {}};
+  any.features = {{OGRNullFID, {{"Layer", "CAPISALDI"}}, "POINT Z (500000 4500000 100.5)"},
+                  {OGRNullFID, {{"Layer", "SPIGOLI"}}, "POINT (500001 4500001)"}};
+  WriteDataset(dir.P("punti.gpkg"), "GPKG", {any});
+  StepMapper mapper;
+  RecordingSink sink;
+  ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.gpkg"), dir.P("punti.dxf")), mapper, sink).completed);
+  ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.gpkg"), dir.P("punti.csv")), mapper, sink).completed);
+  ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.dxf"), dir.P("da_dxf.csv")), mapper, sink).completed);
+  EXPECT_EQ(Bytes(dir.P("punti.csv")),
+            "Layer,nord,est,quota\r\n"
+            "CAPISALDI,4502000.000,501000.000,110.500\r\n"
+            "SPIGOLI,4502001.000,501001.000,\r\n");
+  // The DXF's fields are GDAL's (Layer, SubClasses, ...): its points and heights.
+  const std::string fromDxf = Bytes(dir.P("da_dxf.csv"));
+  EXPECT_NE(fromDxf.find(",4504000.000,502000.000,120.500\r\n"), std::string::npos) << fromDxf;
+  EXPECT_NE(fromDxf.find("CAPISALDI"), std::string::npos) << fromDxf;
+}
+
 // Refusals before anything is written, each with its message; no file of a
 // refused run is left under any name.
 TEST(GisRun, RefusedRunsWriteNothing) {
