@@ -21,6 +21,8 @@ packages=(
   # completion and the manual pages as an installed package uses them
   help2man dpkg-dev file lintian desktop-file-utils shared-mime-info libxml2-utils
   bash-completion man-db
+  libgdal-dev  # GIS and CAD files (GeoPackage, Shapefile, GeoJSON, FlatGeobuf, DXF)
+  gdal-bin     # ogr2ogr, ogrinfo: the benchmark against ogr2ogr and the tests of written datasets
 )
 
 missing=()

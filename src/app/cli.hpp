@@ -14,7 +14,8 @@ namespace prisk::cli {
 // the frame before the subcommand runs.
 struct CommonOptions {
   char decimalSeparator = '.';   // --decimal-separator, else the environment's locale
-  std::optional<FileKind> kind;  // --kind ascii|excel; else by the data file's extension
+  // --kind ascii|excel|gis; else by the data file (DataFileKind).
+  std::optional<FileKind> kind;
 };
 
 // Exit statuses.

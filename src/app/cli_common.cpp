@@ -6,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "datafiles/gis_format.hpp"
 #include "shell/paths.hpp"
 
 namespace prisk::cli {
@@ -230,13 +231,50 @@ bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
         common.kind = FileKind::Ascii;
       } else if (value == "excel") {
         common.kind = FileKind::Excel;
+      } else if (value == "gis") {
+        common.kind = FileKind::Gis;
       } else {
-        error = "--kind takes ascii or excel, not '" + value + "'";
+        error = "--kind takes ascii, excel or gis, not '" + value + "'";
         return false;
       }
     }
   }
   args = std::move(rest);
+  return true;
+}
+
+bool ParseGisOptions(const ArgParser& parser, GisOptions& options, std::string& problem) {
+  options.layer = parser.ValueOr("layer", "");
+  if (auto columns = parser.Value("columns")) {
+    if (!ParseCsvColumnNames(*columns, options.columns)) {
+      problem = "--columns takes ID,N,E[,H] or ID,LAT,LON[,H] (ID and H may be empty), not '" + *columns + "'";
+      return false;
+    }
+  }
+  if (auto angles = parser.Value("angles")) {
+    if (*angles != "packed" && *angles != "degrees") {
+      problem = "--angles takes packed or degrees, not '" + *angles + "'";
+      return false;
+    }
+    options.anglesPacked = *angles == "packed";
+  }
+  return true;
+}
+
+FileKind DataFileKind(const CommonOptions& common, const std::string& dataPath, const GisOptions& options) {
+  if (common.kind) return *common.kind;
+  if (IsGisDataset(dataPath, options.columns)) return FileKind::Gis;
+  return FileKindForPath(dataPath);
+}
+
+bool GisOptionsFitKind(const ArgParser& parser, FileKind kind, std::string& problem) {
+  if (kind == FileKind::Gis) return true;
+  for (const char* option : {"layer", "columns", "angles"}) {
+    if (parser.Has(option)) {
+      problem = std::string("--") + option + " goes only with GIS data (--kind gis, or a GIS file's extension)";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -28,6 +28,7 @@
 
 #include "adjustment/outlier_tests.hpp"
 #include "app/cli.hpp"
+#include "gisruns/gis_module.hpp"
 #include "shell/messages.hpp"
 
 namespace prisk::cli {
@@ -130,6 +131,39 @@ class ProgramStreams {
 // error on a bad value or a missing one.
 bool ExtractCommonOptions(std::vector<std::string>& args, CommonOptions& common,
                           std::string& error);
+
+// The options of a run over GIS data: --layer NAME, --columns ID,N,E[,H]
+// (or ID,LAT,LON[,H]) and --angles packed|degrees, given to the parser as
+// value options (kGisValueOptions). False with the problem on a bad value.
+inline const std::vector<std::string> kGisValueOptions{"layer", "columns", "angles"};
+bool ParseGisOptions(const ArgParser& parser, GisOptions& options, std::string& problem);
+
+// The kind of a run's data: --kind, else a GIS dataset by its extension (a
+// .csv only when its first line names coordinate columns: IsGisDataset),
+// else by the extension (.xls/.xlsx workbooks, anything else plain text).
+FileKind DataFileKind(const CommonOptions& common, const std::string& dataPath, const GisOptions& options);
+
+// The GIS options belong to GIS data: false with the problem when one is
+// given for data of another kind.
+bool GisOptionsFitKind(const ArgParser& parser, FileKind kind, std::string& problem);
+
+// The text of the GIS options for a subcommand's usage.
+inline constexpr const char* kGisOptionsHelp =
+    "GIS and CAD data (GeoPackage .gpkg, Shapefile .shp, GeoJSON .geojson/.json,\n"
+    "FlatGeobuf .fgb, DXF .dxf, CSV .csv with a header row): picked by the\n"
+    "extension or with --kind gis; a .csv whose first line names no coordinate\n"
+    "columns stays a plain-text point file. The results path's extension gives\n"
+    "the output format. Coordinates as GIS has them: x East or longitude\n"
+    "(decimal degrees east of Greenwich, ROMA40 too), y North or latitude.\n"
+    "  --layer NAME            only this layer of the data\n"
+    "  --columns ID,N,E[,H]    the CSV columns by header name (or ID,LAT,LON[,H];\n"
+    "                          ID and H may be left empty); default: by the names\n"
+    "                          id/nome/name/punto, lat/latitudine, lon/long/\n"
+    "                          longitudine, n/nord/north/northing/y, e/est/east/\n"
+    "                          easting/x, h/q/quota/height/z/ellh\n"
+    "  --angles packed|degrees CSV angles as the point files hold them (packed\n"
+    "                          gg.ppssdddd, ROMA40 longitudes from the Rome\n"
+    "                          meridian) or in decimal degrees (default)\n";
 
 // Every subcommand of the program, in the order of prisk3k-cli --help.
 std::vector<Subcommand> AllSubcommands();

@@ -42,13 +42,17 @@ constexpr const char* kSelectionHelp =
 const std::string kConvertUsage =
     std::string("Usage: prisk3k-cli convert --from SYSTEM --from-coords geo|plane [--from-zone Z]\n"
                 "         --to SYSTEM --to-coords geo|plane [--to-zone Z] [--grid PATH]... [--heights]\n"
-                "         DATA RESULTS\n"
+                "         [--layer NAME] [--columns NAMES] [--angles packed|degrees] DATA RESULTS\n"
                 "Converts every point of DATA (plain text or workbook: identifier, two\n"
                 "coordinates and, with --heights, the height) and writes RESULTS of the\n"
-                "same kind. No limit on the number of points.\n") +
+                "same kind; or every vertex of every feature of a GIS or CAD dataset, into\n"
+                "a dataset that declares the output system (plane output needs --to-zone).\n"
+                "No limit on the number of points.\n") +
     kSelectionHelp +
     "  --threads N             converting threads (default: one per processor;\n"
-    "                          the results are the same for any N)\n";
+    "                          the results are the same for any N)\n" + kGisOptionsHelp +
+    "Example: prisk3k-cli convert --grid data/grids/F900.GK1 --from ROMA40 --from-coords plane\n"
+    "         --to ETRF2000 --to-coords plane --to-zone 2 --heights strade_gb.gpkg strade_utm33.gpkg\n";
 
 const std::string kPointUsage =
     std::string("Usage: prisk3k-cli point --from SYSTEM --from-coords geo|plane [--from-zone Z]\n"
@@ -61,8 +65,9 @@ const std::string kPointUsage =
 
 const std::vector<std::string> kValueOptions{"grid", "from", "from-coords", "from-zone",
                                              "to",   "to-coords", "to-zone"};
-const std::vector<std::string> kConvertValueOptions{"grid", "from",      "from-coords", "from-zone",
-                                                    "to",   "to-coords", "to-zone",     "threads"};
+const std::vector<std::string> kConvertValueOptions{"grid",    "from",  "from-coords", "from-zone", "to",
+                                                    "to-coords", "to-zone", "threads",   "layer",     "columns",
+                                                    "angles"};
 
 std::optional<int> SystemIndex(const std::string& name) {
   for (const ListItem& item : SystemItems()) {
@@ -157,7 +162,10 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
   request.mosaic = &grids;
   request.dataPath = parser.positional()[0];
   request.resultsPath = parser.positional()[1];
-  request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
+  GisOptions gis;
+  if (!ParseGisOptions(parser, gis, problem)) return UsageError(kConvertUsage, problem);
+  request.kind = DataFileKind(common, request.dataPath, gis);
+  if (!GisOptionsFitKind(parser, request.kind, problem)) return UsageError(kConvertUsage, problem);
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = 0;
   if (auto threads = parser.Value("threads")) {
@@ -166,6 +174,10 @@ int RunConvert(const std::vector<std::string>& args, const CommonOptions& common
       return UsageError(kConvertUsage, "--threads takes a number from 1 to 99");
     }
     request.threads = static_cast<unsigned>(n);
+  }
+  if (request.kind == FileKind::Gis) {
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->convert(request, gis, sink, {}).completed ? kExitOk : kExitMessage;
   }
   return RunBatch(request, sink).completed ? kExitOk : kExitMessage;
 }

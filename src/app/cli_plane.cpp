@@ -28,13 +28,15 @@ constexpr const char* kEstimateUsage =
 
 std::string EstimateUsage() { return std::string(kEstimateUsage) + kDiagnosticsUsage; }
 
-constexpr const char* kApplyUsage =
-    "Usage: prisk3k-cli plane-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
-    "\n"
-    "Applies the plane parameter file PARAMETERS (written by plane-estimate) to\n"
-    "the points of DATA (identifier, North, East) and writes RESULTS.\n"
-    "\n"
-    "  --decimal-separator , | .   --kind ascii | excel   (see prisk3k-cli --help)\n";
+const std::string kApplyUsage =
+    std::string("Usage: prisk3k-cli plane-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
+                "\n"
+                "Applies the plane parameter file PARAMETERS (written by plane-estimate) to\n"
+                "the points of DATA (identifier, North, East) and writes RESULTS; or to every\n"
+                "vertex of a GIS or CAD dataset of plane coordinates (East, North).\n"
+                "\n"
+                "  --decimal-separator , | .   --kind ascii | excel | gis   (see prisk3k-cli --help)\n") +
+    kGisOptionsHelp;
 
 FileKind KindFor(const CommonOptions& common, const std::string& dataPath) {
   return common.kind ? *common.kind : FileKindForPath(dataPath);
@@ -58,6 +60,7 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
       number != static_cast<long>(number) || !PlaneVariantFromNumber(static_cast<long>(number), variant)) {
     return UsageError(usage, "--variant must be 0, 1, 2, 3, 4 or 5");
   }
+  if (common.kind == FileKind::Gis) return UsageError(usage, "--kind gis goes only with the applications");
   DiagnosticsOptions diagnostics;
   std::string problem;
   if (!ReadDiagnosticsOptions(parser, diagnostics, problem)) return UsageError(usage, problem);
@@ -82,7 +85,7 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
 }
 
 int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser({});
+  ArgParser parser(kGisValueOptions);
   if (!parser.Parse(args)) return UsageError(kApplyUsage, parser.error());
   if (parser.positional().size() != 3) {
     return UsageError(kApplyUsage, "three files expected: PARAMETERS DATA RESULTS");
@@ -91,15 +94,25 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
   rq.parameterPath = parser.positional()[0];
   rq.dataPath = parser.positional()[1];
   rq.resultsPath = parser.positional()[2];
-  rq.kind = KindFor(common, rq.dataPath);
+  GisOptions gis;
+  std::string problem;
+  if (!ParseGisOptions(parser, gis, problem)) return UsageError(kApplyUsage, problem);
+  rq.kind = DataFileKind(common, rq.dataPath, gis);
+  if (!GisOptionsFitKind(parser, rq.kind, problem)) return UsageError(kApplyUsage, problem);
   rq.decimalSeparator = common.decimalSeparator;
   rq.capacity = SIZE_MAX;
   // The parameter file is read first, as the window reads it when chosen; a
   // faulty one ends the run with its message.
+  const FileKind parameterKind = ParameterFileKind(rq.kind, rq.parameterPath);
   PlaneParameterSet set;
   if (!rq.parameterPath.empty() &&
-      !ReadPlaneParameters(rq.parameterPath, rq.kind, rq.decimalSeparator, sink, set)) {
+      !ReadPlaneParameters(rq.parameterPath, parameterKind, rq.decimalSeparator, sink, set)) {
     return kExitMessage;
+  }
+  if (rq.kind == FileKind::Gis) {
+    const bool fromText = parameterKind == FileKind::Ascii;
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->plane(rq, set, fromText, gis, sink, {}).completed ? kExitOk : kExitMessage;
   }
   long count = 0;
   if (!RunPlaneApplication(rq, set, sink, count)) return kExitMessage;

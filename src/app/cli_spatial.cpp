@@ -29,11 +29,15 @@ constexpr const char* kEstimateUsage =
 
 std::string EstimateUsage() { return std::string(kEstimateUsage) + kDiagnosticsUsage; }
 
-constexpr const char* kApplyUsage =
-    "Usage: prisk3k-cli spatial-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
-    "Applies a spatial parameter file to the points of DATA and writes RESULTS.\n"
-    "  --kind ascii|excel the kind of every file (default: by the extension of DATA)\n"
-    "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n";
+const std::string kApplyUsage =
+    std::string("Usage: prisk3k-cli spatial-apply [OPTIONS] PARAMETERS DATA RESULTS\n"
+                "Applies a spatial parameter file to the points of DATA and writes RESULTS;\n"
+                "or to every vertex of a GIS or CAD dataset of geographic coordinates\n"
+                "(decimal degrees, ellipsoidal heights).\n"
+                "  --kind ascii|excel|gis the kind of the files (default: by the extension of DATA;\n"
+                "                     with gis the parameter file's kind is its own extension's)\n"
+                "  --decimal-separator ,|.  the separator written into the files (default: the locale's)\n") +
+    kGisOptionsHelp;
 
 // The ellipsoid of --from or --to with its typed values, or a usage problem.
 struct EllipsoidChoice {
@@ -94,6 +98,7 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
   DiagnosticsOptions diagnostics;
   std::string problem;
   if (!ReadDiagnosticsOptions(parser, diagnostics, problem)) return UsageError(usage, problem);
+  if (common.kind == FileKind::Gis) return UsageError(usage, "--kind gis goes only with the applications");
 
   // The checks of a user-defined ellipsoid come first, departure then arrival.
   const std::optional<Ellipsoid> departure = ChosenEllipsoid(true, from.index, from.a, from.invF, sink);
@@ -122,7 +127,7 @@ int RunEstimate(const std::vector<std::string>& args, const CommonOptions& commo
 }
 
 int RunApply(const std::vector<std::string>& args, const CommonOptions& common, MessageSink& sink) {
-  ArgParser parser(std::vector<std::string>{});
+  ArgParser parser(kGisValueOptions);
   if (!parser.Parse(args)) return UsageError(kApplyUsage, parser.error());
   if (parser.positional().size() != 3)
     return UsageError(kApplyUsage, "three files expected: PARAMETERS DATA RESULTS");
@@ -130,14 +135,23 @@ int RunApply(const std::vector<std::string>& args, const CommonOptions& common, 
   request.parameterPath = parser.positional()[0];
   request.dataPath = parser.positional()[1];
   request.resultsPath = parser.positional()[2];
-  request.kind = common.kind.value_or(FileKindForPath(request.dataPath));
+  GisOptions gis;
+  std::string problem;
+  if (!ParseGisOptions(parser, gis, problem)) return UsageError(kApplyUsage, problem);
+  request.kind = DataFileKind(common, request.dataPath, gis);
+  if (!GisOptionsFitKind(parser, request.kind, problem)) return UsageError(kApplyUsage, problem);
   request.decimalSeparator = common.decimalSeparator;
   request.capacity = kNoCapacity;
   // As in the window, the parameter file is read first; a faulty one has
   // shown its message and the run stops there.
   const std::optional<SpatialParameterSet> loaded =
-      ReadSpatialParameterFile(request.kind, request.parameterPath, request.decimalSeparator, sink);
+      ReadSpatialParameterFile(ParameterFileKind(request.kind, request.parameterPath), request.parameterPath,
+                               request.decimalSeparator, sink);
   if (!loaded) return kExitMessage;
+  if (request.kind == FileKind::Gis) {
+    const GisRunsTable* runs = GisRuns(sink);
+    return runs != nullptr && runs->spatial(request, loaded, gis, sink).completed ? kExitOk : kExitMessage;
+  }
   std::vector<SpatialPoint> points;
   return RunSpatialApplication(request, loaded, sink, points) ? kExitOk : kExitMessage;
 }

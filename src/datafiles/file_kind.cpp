@@ -15,4 +15,8 @@ FileKind FileKindForPath(std::string_view path) {
   return extension == "xls" || extension == "xlsx" ? FileKind::Excel : FileKind::Ascii;
 }
 
+FileKind ParameterFileKind(FileKind kind, std::string_view parameterPath) {
+  return kind == FileKind::Gis ? FileKindForPath(parameterPath) : kind;
+}
+
 }  // namespace prisk

@@ -112,6 +112,38 @@ bool NoteNeedsPass(const ConversionSelection& s, const GridMosaic& grids) {
 
 }  // namespace
 
+bool CheckBatchRequest(const BatchRequest& request, const GridMosaic& grids, MessageSink& sink) {
+  if (auto stop = NothingToDo(request.selection, grids.loaded())) {
+    sink.Show(*stop);
+    return false;
+  }
+  if (request.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+    return false;
+  }
+  if (request.resultsPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+    return false;
+  }
+  if (SameFile(request.dataPath, request.resultsPath)) {
+    sink.Warning(SameDataAndResultsLines());
+    return false;
+  }
+  for (const MosaicPortion& p : grids.portions()) {
+    if (!p.path.empty() && SameFile(p.path, request.resultsPath)) {
+      sink.Warning(SameGridAndResultsLines());
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SameDataAndResultsLines() { return {"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"}; }
+
+std::vector<std::string> SameGridAndResultsLines() {
+  return {"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
+}
+
 BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const BatchProgress& progress) {
   BatchSummary summary;
   const ConversionSelection& s = request.selection;
@@ -119,29 +151,7 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const Batc
   if (request.mosaic == nullptr && request.grid != nullptr)
     single = GridMosaic::Single(*request.grid, request.gridPath);
   const GridMosaic& grids = request.mosaic != nullptr ? *request.mosaic : single;
-
-  if (auto stop = NothingToDo(s, grids.loaded())) {
-    sink.Show(*stop);
-    return summary;
-  }
-  if (request.dataPath.empty()) {
-    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
-    return summary;
-  }
-  if (request.resultsPath.empty()) {
-    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
-    return summary;
-  }
-  if (SameFile(request.dataPath, request.resultsPath)) {
-    sink.Warning({"IL FILE DI INPUT E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
-    return summary;
-  }
-  for (const MosaicPortion& p : grids.portions()) {
-    if (!p.path.empty() && SameFile(p.path, request.resultsPath)) {
-      sink.Warning({"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"});
-      return summary;
-    }
-  }
+  if (!CheckBatchRequest(request, grids, sink)) return summary;
 
   const bool heights = HeightsConverted(s);
   ResultsLayout layout = MosaicResultsLayout(s, grids);

@@ -29,7 +29,9 @@ struct BatchRequest {
   std::string gridPath;
   std::string dataPath;
   std::string resultsPath;
-  FileKind kind = FileKind::Ascii;  // data and results files are of this kind
+  // Data and results files are of this kind; GIS datasets go to
+  // RunGisConversion (gisruns/gis_conversion.hpp), not to RunBatch.
+  FileKind kind = FileKind::Ascii;
   char decimalSeparator = '.';      // the user's: written numbers, workbook texts
   // Most points accepted; past it CapacityMessage and nothing is written.
   // 0: no limit, and plain-text points stream through with flat memory.
@@ -76,5 +78,14 @@ using BatchProgress = std::function<void(long done, long total)>;
 // nothing, to learn which portions compute them.
 BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink,
                       const BatchProgress& progress = {});
+
+// RunBatch's first checks, every one a run of the conversion makes before it
+// reads anything: the nothing-to-do rule, the data and results paths given,
+// the results file naming neither the data file nor a portion of `grids`.
+// False when one refused the run (its message shown).
+bool CheckBatchRequest(const BatchRequest& request, const GridMosaic& grids, MessageSink& sink);
+// The warnings of the results file naming the data file, a grid portion file.
+std::vector<std::string> SameDataAndResultsLines();
+std::vector<std::string> SameGridAndResultsLines();
 
 }  // namespace prisk

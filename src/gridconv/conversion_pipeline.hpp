@@ -2,14 +2,13 @@
 // Converting a batch of points on several threads: points are handed over in
 // chunks, converted (and, for plain text, their results lines built) by
 // worker threads, and written in the points' order, so the results file is
-// the same byte for byte as one written point after point. A bounded ring of
-// chunks keeps memory flat however many points stream through.
+// the same byte for byte as one written point after point. The threads and
+// the bounded ring of chunks that keeps memory flat are OrderedWorkers'
+// (shell/ordered_workers.hpp), which the GIS runs share.
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include "datafiles/plain_text_reader.hpp"
@@ -18,6 +17,7 @@
 #include "gridconv/point_conversion.hpp"
 #include "gridconv/results_writer.hpp"
 #include "gridconv/selection.hpp"
+#include "shell/ordered_workers.hpp"
 
 namespace prisk {
 
@@ -39,8 +39,6 @@ class ConversionPipeline {
   // progress, the calling thread writes, as the callback may touch windows.
   ConversionPipeline(const ConversionSelection& selection, const GridMosaic& grids, ResultsWriter& writer,
                      unsigned threads, Progress progress = {}, long total = 0);
-  // Stops the workers (chunks not yet written are dropped).
-  ~ConversionPipeline();
   ConversionPipeline(const ConversionPipeline&) = delete;
   ConversionPipeline& operator=(const ConversionPipeline&) = delete;
 
@@ -83,56 +81,32 @@ class ConversionPipeline {
     LineBuffer text;                   // writers that take text blocks
     long outOfGrid = 0;
     std::vector<long> byPortion;  // points computed by each portion (mosaics only)
-    bool done = false;  // converted, waiting to be written (guarded by mutex_)
   };
 
-  Chunk& Oldest() { return ring_[static_cast<std::size_t>(writtenChunks_ % static_cast<long>(ring_.size()))]; }
-  Chunk& FreeChunk();
-  // Hands a chunk over; enoughWork says whether it is worth starting the
-  // threads for (a small batch is converted where it is).
-  void Enqueue(Chunk& chunk, bool enoughWork);
   void Convert(Chunk& chunk) const;
   void Parse(Chunk& chunk) const;
-  // Hands a converted chunk to the writer and counts its points.
+  // Hands a converted chunk to the writer and counts its points (one
+  // thread at a time, in order).
   void Write(Chunk& chunk);
-  // After Write (with the lock held while workers run): frees the chunk's place.
-  void Retire(Chunk& chunk);
-  // With the lock held: converts a queued chunk, or writes the oldest chunk
-  // when it is done and this thread may, or else waits for either.
-  void Help(std::unique_lock<std::mutex>& lock);
-  // With the lock held, after a chunk is done: writes the done chunks at the
-  // head of the ring unless another thread is writing.
-  void WriteDone(std::unique_lock<std::mutex>& lock);
-  void StartWorkers();
-  void Work();
 
   const ConversionSelection selection_;
   const GridMosaic& grids_;
   ResultsWriter& writer_;
   const bool text_;
-  unsigned threadCount_;
   Progress progress_;
   const long total_;
   PointLayout layout_;  // of the lines of blocks
   MessageSink* sink_ = nullptr;
   long blocks_ = 0;  // blocks handed over
 
-  std::vector<Chunk> ring_;
-  long submitted_ = 0;  // chunks handed over (calling thread only)
-  // Guarded by mutex_ while workers run.
-  long writtenChunks_ = 0;
+  // Belong to the writing thread.
   long written_ = 0;  // points written
   long outOfGrid_ = 0;
   std::vector<long> byPortion_;
   long lines_ = 0;  // lines of the blocks written
-  bool writing_ = false;  // a thread is writing the oldest chunk
 
-  std::mutex mutex_;
-  std::condition_variable workReady_, changed_;
-  std::vector<Chunk*> queue_;  // chunks waiting for a worker, oldest first
-  std::size_t queueHead_ = 0;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  // Last: its destructor stops the threads before the members above go.
+  OrderedWorkers<Chunk> work_;
 };
 
 }  // namespace prisk

@@ -48,11 +48,18 @@ const double dLat40 = SexagesimalToDecimal(0.0005), dLon40 = SexagesimalToDecima
 
 // The steps of one point; chain(lat, lon, h, t) carries the position
 // through TRASFO and returns the index of the portion that did, or -1.
+// Geographic input: packed angles (ROMA40 longitude from Rome), or with
+// degrees decimal degrees east of Greenwich.
 template <class Chain>
-PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, double h, const Chain& chain) {
+PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, double h, const Chain& chain,
+                           bool degrees = false) {
   PointResult r;
   double lat = 0, lon = 0;
-  if (s.inputKind == kKindPlane) {
+  const bool greenwich = degrees && s.inputKind == kKindGeographic;
+  if (greenwich) {
+    lat = v1;
+    lon = v2;
+  } else if (s.inputKind == kKindPlane) {
     const auto geo = PlaneToGeographic(v1, v2, System(s.inputSystem), Zone(s.inputZone));
     if (!geo) {
       r.outOfGrid = true;
@@ -66,8 +73,9 @@ PointResult ConvertThrough(const ConversionSelection& s, double v1, double v2, d
     lon = SexagesimalToDecimal(v2);
   }
   static const double rome = RomeMeridianDegrees();
-  r.pointZone = static_cast<int>(ZoneOfPoint(lon, System(s.inputSystem)));
-  if (s.inputSystem == 0) lon += rome;
+  // The zone of the point by its longitude in its own system (ROMA40: from Rome).
+  r.pointZone = static_cast<int>(ZoneOfPoint(greenwich && s.inputSystem == 0 ? lon - rome : lon, System(s.inputSystem)));
+  if (s.inputSystem == 0 && !greenwich) lon += rome;
   r.inputZoneWarning = s.inputKind == kKindPlane && r.inputZoneUsed != 4 && r.inputZoneUsed != r.pointZone;
 
   double hOut = h;
@@ -154,6 +162,16 @@ PointResult ConvertPoint(const ConversionSelection& s, const GridMosaic& mosaic,
   return ConvertThrough(s, v1, v2, h, [&](double lat, double lon, double height, TrasfoResult& t) {
     return mosaic.Compute(s.inputSystem, s.outputSystem, lat, lon, height, t);
   });
+}
+
+PointResult ConvertVertex(const ConversionSelection& s, const GridMosaic& mosaic, double first, double second,
+                          double h) {
+  return ConvertThrough(
+      s, first, second, h,
+      [&](double lat, double lon, double height, TrasfoResult& t) {
+        return mosaic.Compute(s.inputSystem, s.outputSystem, lat, lon, height, t);
+      },
+      true);
 }
 
 double TypedValue(std::string_view text) {

@@ -65,6 +65,16 @@ PointResult ConvertPoint(const ConversionSelection& selection, const GridPortion
 // The same through a mosaic: the first portion that carries the point.
 PointResult ConvertPoint(const ConversionSelection& selection, const GridMosaic& mosaic, double v1,
                          double v2, double h);
+// A vertex of a GIS dataset through a mosaic, the same steps as a point of
+// a file: geographic input as decimal degrees (first latitude, second
+// longitude east of Greenwich, ROMA40 too), plane input North and East.
+// The point given as packed angles to ConvertPoint gives the same result
+// (its longitude from Greenwich: SexagesimalToDecimal of the packed value,
+// plus RomeMeridianDegrees() for ROMA40); latOut, lonOut (decimal degrees
+// east of Greenwich), first and second (plane output) and height are the
+// vertex's output.
+PointResult ConvertVertex(const ConversionSelection& selection, const GridMosaic& mosaic, double first,
+                          double second, double h);
 
 // Text of an entry box as a number: its leading numeric part, a comma read as
 // a point, an empty or non-numeric text 0.

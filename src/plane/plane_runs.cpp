@@ -148,9 +148,7 @@ Message PlaneEstimationSummary(const PlaneEstimate& est) {
   return m;
 }
 
-bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameterSet& set, MessageSink& sink,
-                         long& pointCount, const ProgressCallback& progress) {
-  pointCount = 0;
+bool CheckPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameterSet& set, MessageSink& sink) {
   if (rq.parameterPath.empty()) {
     sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI PARAMETRI "});
     return false;
@@ -179,6 +177,13 @@ bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameter
     sink.Warning({"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
     return false;
   }
+  return true;
+}
+
+bool RunPlaneApplication(const PlaneApplicationRequest& rq, const PlaneParameterSet& set, MessageSink& sink,
+                         long& pointCount, const ProgressCallback& progress) {
+  pointCount = 0;
+  if (!CheckPlaneApplication(rq, set, sink)) return false;
 
   std::vector<PointRecord> points;
   if (ReadDataFilePoints(rq.dataPath, rq.kind, PointLayout{2, false}, rq.capacity, rq.decimalSeparator, sink,

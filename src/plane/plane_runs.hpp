@@ -55,6 +55,11 @@ struct PlaneApplicationRequest {
   std::size_t capacity = kPlaneApplicationCapacity;  // points; SIZE_MAX for none
 };
 
+// The application's checks, in the window's order: the parameter path, the
+// parameters valid, the data and results paths, no two of the files the
+// same. False when one refused the run (its warning shown).
+bool CheckPlaneApplication(const PlaneApplicationRequest& request, const PlaneParameterSet& set, MessageSink& sink);
+
 // Checks the paths and the parameters, reads the points, applies the set and
 // writes the results file (progress after each point written). Every failure
 // shows its message and returns false with nothing written. On true

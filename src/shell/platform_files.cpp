@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -54,10 +56,21 @@ struct Entry {
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
 static_assert(std::atomic<Entry*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-std::atomic<Entry*> g_blocks[kMaxBlocks];
-std::mutex g_newBlock;
+struct List {
+  std::atomic<Entry*> blocks[kMaxBlocks];
+  std::mutex newBlock;
+};
+List g_ownList;
+// The list in use: this program's own, or the one of the program that loaded
+// this code as a module (UseTemporaryFileList).
+std::atomic<List*> g_list{&g_ownList};
+static_assert(std::atomic<List*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-Entry& EntryAt(int i) { return g_blocks[i / kBlockEntries].load(std::memory_order_acquire)[i % kBlockEntries]; }
+List& CurrentList() { return *g_list.load(std::memory_order_acquire); }
+
+Entry& EntryAt(int i) {
+  return CurrentList().blocks[i / kBlockEntries].load(std::memory_order_acquire)[i % kBlockEntries];
+}
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -65,14 +78,15 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // (the file is then made all the same, only not removed on a signal).
 int TakeEntry() {
   for (int b = 0; b < kMaxBlocks; ++b) {
-    Entry* block = g_blocks[b].load(std::memory_order_acquire);
+    List& list = CurrentList();
+    Entry* block = list.blocks[b].load(std::memory_order_acquire);
     if (block == nullptr) {
-      const std::lock_guard<std::mutex> lock(g_newBlock);
-      block = g_blocks[b].load(std::memory_order_acquire);
+      const std::lock_guard<std::mutex> lock(list.newBlock);
+      block = list.blocks[b].load(std::memory_order_acquire);
       if (block == nullptr) {
         block = new (std::nothrow) Entry[kBlockEntries];
         if (block == nullptr) return -1;
-        g_blocks[b].store(block, std::memory_order_release);
+        list.blocks[b].store(block, std::memory_order_release);
       }
     }
     for (int i = 0; i < kBlockEntries; ++i) {
@@ -111,7 +125,7 @@ void FreeEntry(int i) {
 }
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
-  for (const std::atomic<Entry*>& blockPointer : g_blocks) {
+  for (const std::atomic<Entry*>& blockPointer : CurrentList().blocks) {
     Entry* block = blockPointer.load(std::memory_order_acquire);
     if (block == nullptr) break;
     for (int i = 0; i < kBlockEntries; ++i) {
@@ -179,6 +193,29 @@ std::string FolderOf(const std::string& path) {
 int Closed(int fd) {
   if (fd < 0) return errno;
   return ::close(fd) == 0 ? 0 : errno;
+}
+
+// Gives the file open on fd the permissions of `target` when that is a
+// plain file (its owner and group too, as far as the system allows), else
+// newMode.
+void GivePermissionsOf(int fd, const std::string& target, mode_t newMode) {
+  struct stat own {};
+  if (::fstat(fd, &own) != 0) return;
+  mode_t mode = newMode;
+  bool reapply = false;
+  struct stat replaced {};
+  if (::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+    mode = replaced.st_mode & 07777;
+    if (replaced.st_uid != own.st_uid || replaced.st_gid != own.st_gid) {
+      // The owner only for the administrator; the group when the user is in it.
+      if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+          ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // The file stays the user's own, with the permissions below.
+      }
+      reapply = true;  // a change of owner clears the set-id bits
+    }
+  }
+  if (reapply || (own.st_mode & 07777) != mode) ::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -447,25 +484,7 @@ bool TemporaryFile::Fail(int error) {
   return false;
 }
 
-void TemporaryFile::GivePermissions() {
-  struct stat own {};
-  if (::fstat(fd_, &own) != 0) return;
-  mode_t mode = newMode_;
-  bool reapply = false;
-  struct stat replaced {};
-  if (::stat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-    mode = replaced.st_mode & 07777;
-    if (replaced.st_uid != own.st_uid || replaced.st_gid != own.st_gid) {
-      // The owner only for the administrator; the group when the user is in it.
-      if (::fchown(fd_, replaced.st_uid, replaced.st_gid) != 0 &&
-          ::fchown(fd_, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        // The file stays the user's own, with the permissions below.
-      }
-      reapply = true;  // a change of owner clears the set-id bits
-    }
-  }
-  if (reapply || (own.st_mode & 07777) != mode) ::fchmod(fd_, mode);
-}
+void TemporaryFile::GivePermissions() { GivePermissionsOf(fd_, target_, newMode_); }
 
 bool TemporaryFile::Finish() {
   if (!ok()) return Fail(error_ != 0 ? error_ : EBADF);
@@ -500,6 +519,162 @@ void TemporaryFile::Discard() {
   temp_.clear();
   if (slot_ >= 0) FreeEntry(slot_);
   slot_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// TemporaryFileSet
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+  if (suffix.size() > text.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(text[text.size() - suffix.size() + i]);
+    const unsigned char b = static_cast<unsigned char>(suffix[i]);
+    if (std::tolower(a) != std::tolower(b)) return false;
+  }
+  return true;
+}
+
+// Lists `path` for the cleanup of an interrupted run: its entry, or -1.
+int ListForCleanup(const std::string& path) {
+  const int slot = TakeEntry();
+  if (slot < 0) return -1;
+  if (!SetEntryPath(slot, path)) {
+    FreeEntry(slot);
+    return -1;
+  }
+  EntryAt(slot).state.store(kLive, std::memory_order_release);
+  return slot;
+}
+
+}  // namespace
+
+TemporaryFileSet::TemporaryFileSet(const std::string& path, std::vector<std::string> parts,
+                                   std::vector<std::string> transient)
+    : parts_(std::move(parts)), transient_(std::move(transient)) {
+  const std::string target = WriteTarget(path);
+  folder_ = FolderOf(target);
+  const std::string& main = parts_.empty() ? std::string() : parts_.front();
+  targetStem_ = EndsWithNoCase(target, main) ? target.substr(0, target.size() - main.size()) : target;
+  const std::string given = target.substr(targetStem_.size());
+  upperSuffixes_ = !given.empty() && std::none_of(given.begin(), given.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c)) != 0;
+  });
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EPERM;
+    return;
+  }
+
+  // No cleanup signal on this thread between the creation and the listing.
+  const CleanupSignalsBlocked blocked;
+  const int slot = TakeEntry();
+  int fd = -1;
+  std::string name;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    name = folder_ + ".prisk3k-" + RandomSuffix();
+    if (slot >= 0 && !SetEntryPath(slot, name)) break;
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error_ = errno != 0 ? errno : EEXIST;
+    if (slot >= 0) FreeEntry(slot);
+    return;
+  }
+  ::close(fd);
+  stem_ = std::move(name);
+  if (slot >= 0) {
+    EntryAt(slot).state.store(kLive, std::memory_order_release);
+    slots_.push_back(slot);
+  }
+  for (std::size_t i = 0; i < parts_.size(); ++i)
+    if (const int s = ListForCleanup(TemporaryPart(i)); s >= 0) slots_.push_back(s);
+  for (std::size_t i = 0; i < transient_.size(); ++i)
+    if (const int s = ListForCleanup(TemporaryTransient(i)); s >= 0) slots_.push_back(s);
+  mainPath_ = TemporaryPart(0);
+}
+
+TemporaryFileSet::~TemporaryFileSet() { Discard(); }
+
+std::string TemporaryFileSet::TemporaryPart(std::size_t i) const { return stem_ + parts_[i]; }
+std::string TemporaryFileSet::TemporaryTransient(std::size_t i) const { return stem_ + transient_[i]; }
+
+std::string TemporaryFileSet::TargetPart(std::size_t i) const {
+  std::string suffix = parts_[i];
+  if (upperSuffixes_)
+    for (char& c : suffix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return targetStem_ + suffix;
+}
+
+std::vector<std::string> TemporaryFileSet::targets() const {
+  std::vector<std::string> all;
+  for (std::size_t i = 0; i < parts_.size(); ++i) all.push_back(TargetPart(i));
+  return all;
+}
+
+void TemporaryFileSet::Unlist() {
+  for (const int slot : slots_) FreeEntry(slot);
+  slots_.clear();
+}
+
+bool TemporaryFileSet::Commit() {
+  if (!ok()) {
+    if (error_ == 0) error_ = EBADF;
+    Discard();
+    return false;
+  }
+  for (std::size_t i = 0; i < transient_.size(); ++i) ::unlink(TemporaryTransient(i).c_str());
+  // Every part written on the disk with its permissions before the first rename.
+  std::vector<bool> written(parts_.size(), false);
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    const std::string part = TemporaryPart(i);
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      error_ = errno;
+      Discard();
+      return false;
+    }
+    written[i] = true;
+    struct stat own {};
+    const mode_t mode = ::fstat(fd, &own) == 0 ? own.st_mode & 07777 : 0644;
+    GivePermissionsOf(fd, TargetPart(i), mode);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+      error_ = errno;
+      Discard();
+      return false;
+    }
+  }
+  // Side files first, the main file last.
+  for (std::size_t n = 1; n <= parts_.size(); ++n) {
+    const std::size_t i = n % parts_.size();
+    const std::string target = TargetPart(i);
+    if (written[i]) {
+      if (::rename(TemporaryPart(i).c_str(), target.c_str()) != 0) {
+        error_ = errno;
+        Discard();
+        return false;
+      }
+    } else if (i != 0) {
+      ::unlink(target.c_str());  // a file of the dataset replaced
+    }
+  }
+  ::unlink(stem_.c_str());
+  stem_.clear();
+  Unlist();
+  return true;
+}
+
+void TemporaryFileSet::Discard() {
+  if (!stem_.empty()) {
+    for (std::size_t i = 0; i < parts_.size(); ++i) ::unlink(TemporaryPart(i).c_str());
+    for (std::size_t i = 0; i < transient_.size(); ++i) ::unlink(TemporaryTransient(i).c_str());
+    ::unlink(stem_.c_str());
+    stem_.clear();
+  }
+  Unlist();
 }
 
 MemoryFile::MemoryFile() {
@@ -540,6 +715,12 @@ bool MemoryFile::CopyTo(TemporaryFile& file, int& error) const {
       return false;
     }
   }
+}
+
+TemporaryFileList* ThisTemporaryFileList() { return reinterpret_cast<TemporaryFileList*>(&CurrentList()); }
+
+void UseTemporaryFileList(TemporaryFileList* list) {
+  g_list.store(list != nullptr ? reinterpret_cast<List*>(list) : &g_ownList, std::memory_order_release);
 }
 
 void InstallTemporaryFileCleanup() {

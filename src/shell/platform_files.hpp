@@ -135,6 +135,70 @@ class TemporaryFile {
   bool finished_ = false;  // on the disk with its permissions, closed
 };
 
+// A dataset that a library writes by name as one or more files with one
+// stem side by side (a Shapefile's .shp, .shx, .dbf, .prj and .cpg; a
+// GeoPackage and the journal SQLite keeps beside it), written as a whole
+// under a hidden temporary stem and put in place on Commit(): until then
+// the chosen files are neither created nor changed, and a run that fails or
+// is interrupted leaves nothing half-written under their names.
+//
+//   TemporaryFileSet set("strade.shp", {".shp", ".shx", ".dbf", ".prj", ".cpg"});
+//   library_create(set.path());   // ".prisk3k-XXXXXX.shp" and its side files
+//   ...; library_close();
+//   if (!set.Commit()) report(ErrorText(set.error()));
+//
+// The stem ".prisk3k-XXXXXX" is taken in the folder of WriteTarget(path) by
+// creating that file (exclusively, so two runs never share a stem); every
+// part's temporary name is listed for InstallTemporaryFileCleanup from the
+// start, whether or not the library makes it. The chosen stem is `path`
+// without the first suffix (compared without regard to letter case); the
+// parts take its suffixes in the letter case of the chosen path's own.
+class TemporaryFileSet {
+ public:
+  // parts: the suffixes of the files the dataset may have, the main file's
+  // first; on Commit() each one written takes its place and a chosen file of
+  // a part not written is removed (an old .prj, a stale index or journal),
+  // so that no file of the previous dataset is left beside the new one.
+  // transient: files the library makes while it writes and removes itself;
+  // any left is removed, never put in place.
+  TemporaryFileSet(const std::string& path, std::vector<std::string> parts,
+                   std::vector<std::string> transient = {});
+  ~TemporaryFileSet();  // Discard() unless committed
+  TemporaryFileSet(const TemporaryFileSet&) = delete;
+  TemporaryFileSet& operator=(const TemporaryFileSet&) = delete;
+
+  bool ok() const { return error_ == 0 && !stem_.empty(); }
+  int error() const { return error_; }
+  // The temporary name of the main file, for the library.
+  const std::string& path() const { return mainPath_; }
+  // The chosen file of each part (the main file first), as Commit() names them.
+  std::vector<std::string> targets() const;
+
+  // Puts every part written on the disk with its permissions (those of the
+  // file it replaces, else a new file's), then renames each onto its chosen
+  // name, the main file last, and removes the chosen files of parts not
+  // written. On failure before the first rename nothing chosen is touched
+  // and every temporary file is removed; false with error() set.
+  bool Commit();
+  // Removes every temporary file (nothing when there is none).
+  void Discard();
+
+ private:
+  std::string TemporaryPart(std::size_t i) const;
+  std::string TemporaryTransient(std::size_t i) const;
+  std::string TargetPart(std::size_t i) const;
+  void Unlist();
+  std::string folder_;
+  std::string stem_;        // folder + ".prisk3k-XXXXXX": the file that holds the stem
+  std::string targetStem_;  // the chosen path without its suffix
+  bool upperSuffixes_ = false;
+  std::vector<std::string> parts_;
+  std::vector<std::string> transient_;
+  std::string mainPath_;
+  std::vector<int> slots_;  // cleanup entries of the stem and of every part and transient file
+  int error_ = 0;
+};
+
 // An anonymous file in memory, for a library that writes its output by file
 // name when that output must not touch the disk until it is complete. Where
 // the system has no such file, ok() is false and the caller writes to the
@@ -157,6 +221,16 @@ class MemoryFile {
   int fd_ = -1;
   std::string path_;
 };
+
+// The list of temporary files that exist, which the handler of
+// InstallTemporaryFileCleanup walks. A module the program loads at run time
+// (platform_modules.hpp) holds a copy of this code and so a list of its own:
+// given the program's list (ThisTemporaryFileList() of the program) through
+// UseTemporaryFileList before it makes any file, its temporary files go on a
+// signal too. Null gives the module back its own list.
+struct TemporaryFileList;
+TemporaryFileList* ThisTemporaryFileList();
+void UseTemporaryFileList(TemporaryFileList* list);
 
 // From now on SIGINT, SIGTERM and SIGHUP first remove every temporary file
 // that exists (made and not yet committed or discarded), then end the

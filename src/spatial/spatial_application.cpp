@@ -31,15 +31,25 @@ std::string LongitudeCell(double packed, char sep) {
 
 }  // namespace
 
-bool ApplySpatialParameters(const SpatialParameterSet& set, SpatialPoint& point) {
-  const double lat = SexagesimalToDecimal(point.lat) * kPi / 180.0;
-  const double lon = SexagesimalToDecimal(point.lon) * kPi / 180.0;
-  const std::optional<GeodeticDifference> d =
-      ApplyLocalFrameModel(set.departure, set.arrival, set.parameters, lat, lon, point.h);
+bool ApplySpatialParametersDegrees(const SpatialParameterSet& set, double& latDeg, double& lonDeg, double& h) {
+  const double lat = latDeg * kPi / 180.0;
+  const double lon = lonDeg * kPi / 180.0;
+  const std::optional<GeodeticDifference> d = ApplyLocalFrameModel(set.departure, set.arrival, set.parameters, lat, lon, h);
   if (!d) return false;
-  point.latArr = DecimalToSexagesimal((lat + d->dLatRad) * 180.0 / kPi);
-  point.lonArr = DecimalToSexagesimal((lon + d->dLonRad) * 180.0 / kPi);
-  point.hArr = point.h + d->dh;
+  latDeg = (lat + d->dLatRad) * 180.0 / kPi;
+  lonDeg = (lon + d->dLonRad) * 180.0 / kPi;
+  h += d->dh;
+  return true;
+}
+
+bool ApplySpatialParameters(const SpatialParameterSet& set, SpatialPoint& point) {
+  double lat = SexagesimalToDecimal(point.lat);
+  double lon = SexagesimalToDecimal(point.lon);
+  double h = point.h;
+  if (!ApplySpatialParametersDegrees(set, lat, lon, h)) return false;
+  point.latArr = DecimalToSexagesimal(lat);
+  point.lonArr = DecimalToSexagesimal(lon);
+  point.hArr = h;
   return true;
 }
 

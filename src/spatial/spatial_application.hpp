@@ -29,6 +29,12 @@ struct SpatialPoint {
 // Δh = RU·x + cU with the departure ellipsoid of the set. False, with the
 // point untouched, where Δλ is undefined: at a pole ((N + h)·cosφ vanishes).
 bool ApplySpatialParameters(const SpatialParameterSet& set, SpatialPoint& point);
+// The same move of a vertex of a GIS dataset: latitude and longitude in
+// decimal degrees (east of Greenwich) and the ellipsoidal height in metres,
+// replaced by the arrival ones. A point of a file gives the same arrival
+// values (ApplySpatialParameters takes its packed angles to decimal degrees
+// with SexagesimalToDecimal and calls this). False at a pole, as there.
+bool ApplySpatialParametersDegrees(const SpatialParameterSet& set, double& latDeg, double& lonDeg, double& h);
 
 // What the results writers need besides the points.
 struct SpatialResultsInput {

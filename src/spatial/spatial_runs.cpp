@@ -40,26 +40,6 @@ bool CheckEstimationPaths(const SpatialEstimationRequest& r, MessageSink& sink) 
   return false;
 }
 
-bool CheckApplicationPaths(const SpatialApplicationRequest& r, bool loaded, MessageSink& sink) {
-  if (r.parameterPath.empty()) {
-    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE  DEI PARAMETRI"});
-  } else if (!loaded) {
-    sink.Warning({"ERRORE NEL FILE DEI PARAMETRI"});
-  } else if (r.dataPath.empty()) {
-    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
-  } else if (r.resultsPath.empty()) {
-    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
-  } else if (SameFile(r.resultsPath, r.dataPath)) {
-    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
-  } else if (SameFile(r.parameterPath, r.resultsPath)) {
-    sink.Warning({"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
-  } else if (SameFile(r.parameterPath, r.dataPath)) {
-    sink.Warning({"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
-  } else {
-    return true;
-  }
-  return false;
-}
 
 // The report, the parameter file and the diagnostics (and its JSON form),
 // put in place together: a run never leaves a report without its
@@ -102,6 +82,27 @@ bool FiniteCoordinates(const PointRecord& rec, FileKind kind, MessageSink& sink)
 }
 
 }  // namespace
+
+bool CheckSpatialApplication(const SpatialApplicationRequest& r, bool loaded, MessageSink& sink) {
+  if (r.parameterPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE  DEI PARAMETRI"});
+  } else if (!loaded) {
+    sink.Warning({"ERRORE NEL FILE DEI PARAMETRI"});
+  } else if (r.dataPath.empty()) {
+    sink.Warning({"NON E' STATO SELEZIONATO  ", "IL FILE DEI DATI DI INPUT"});
+  } else if (r.resultsPath.empty()) {
+    sink.Warning({"NON E' STATO INDICATO  ", "IL FILE SU CUI SCRIVERE I RISULTATI"});
+  } else if (SameFile(r.resultsPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI RISULTATI SONO LO STESSO"});
+  } else if (SameFile(r.parameterPath, r.resultsPath)) {
+    sink.Warning({"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+  } else if (SameFile(r.parameterPath, r.dataPath)) {
+    sink.Warning({"IL FILE DEI DATI HA  ", "LO STESSO DEL FILE PARAMETRI  "});
+  } else {
+    return true;
+  }
+  return false;
+}
 
 std::optional<Ellipsoid> ChosenEllipsoid(bool departure, int index, std::optional<double> a,
                                          std::optional<double> invF, MessageSink& sink) {
@@ -200,7 +201,7 @@ Message SpatialEstimationSummary(const SpatialEstimationResult& result) {
 
 bool RunSpatialApplication(const SpatialApplicationRequest& r, const std::optional<SpatialParameterSet>& loaded,
                            MessageSink& sink, std::vector<SpatialPoint>& points) {
-  if (!CheckApplicationPaths(r, loaded.has_value(), sink)) return false;
+  if (!CheckSpatialApplication(r, loaded.has_value(), sink)) return false;
   const SpatialParameterSet& set = *loaded;
 
   std::vector<PointRecord> records;

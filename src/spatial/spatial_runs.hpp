@@ -80,6 +80,11 @@ struct SpatialApplicationRequest {
   ProgressFunction progress;  // while the results are written
 };
 
+// The application's checks, in the window's order: the parameter path, the
+// parameters loaded, the data and results paths, no two of the files the
+// same. False when one refused the run (its warning shown).
+bool CheckSpatialApplication(const SpatialApplicationRequest& request, bool loaded, MessageSink& sink);
+
 // Checks (the parameter path, the loaded parameters, the other paths),
 // reading, the application to every point, the results file, the summary.
 // `loaded` is the set read when the parameter file was chosen (nullopt when

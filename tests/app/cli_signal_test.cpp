@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -163,6 +164,53 @@ TEST_P(ProgramSignal, CommandLineRunLeavesNoTemporaryFile) {
   struct stat st {};
   ASSERT_EQ(stat(results.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A GIS run, in the module the program loads for it: the GeoPackage it
+// writes under its temporary stem goes on the signal too, and the previous
+// output stays as it was.
+TEST_P(ProgramSignal, GisRunLeavesNoTemporaryFile) {
+  const int signal = GetParam();
+  {
+    std::ofstream data(P("punti.csv"), std::ios::binary);
+    std::string block = "id,lat,lon\r\n";
+    for (int i = 1; i <= 1000000; ++i) {
+      block += "P" + std::to_string(i) + ",45." + std::to_string(100000 + i % 800000) + ",9." +
+               std::to_string(200000 + i % 700000) + "\r\n";
+      if (block.size() > (1 << 20)) {
+        data << block;
+        block.clear();
+      }
+    }
+    data << block;
+  }
+  const std::string results = P("punti.gpkg");
+  std::ofstream(results, std::ios::binary) << "geopackage precedente";
+  const auto temporaryBytes = [&] {
+    std::intmax_t total = -1;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+      if (e.path().filename().string().rfind(".prisk3k-", 0) == 0)
+        total = std::max<std::intmax_t>(total, 0) + static_cast<std::intmax_t>(e.file_size(ec));
+    return total;
+  };
+  child_ = Start(PRISK_CLI_PROGRAM, {"convert", "--threads", "1", "--from", "ETRF89", "--from-coords", "geo", "--to",
+                                     "ETRF89", "--to-coords", "plane", "--to-zone", "1", P("punti.csv"), results});
+  ASSERT_GT(child_, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (temporaryBytes() < (1 << 20)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no temporary file grew";
+    ASSERT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "the run ended before it could be interrupted";
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_EQ(kill(child_, SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it could be interrupted";
+  EXPECT_TRUE(EndsBy(signal));
+  EXPECT_EQ(temporaryBytes(), -1);
+  std::ifstream in(results, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geopackage precedente");
 }
 
 #ifdef PRISK_GUI_PROGRAM

@@ -119,6 +119,49 @@ TEST_F(PlatformFiles, TemporaryFileTakesThePlaceOfTheTargetOnlyOnCommit) {
   EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
 }
 
+// A dataset written by name as several files (a Shapefile): the parts the
+// library wrote take their places together, a part of the old dataset that
+// the new one lacks goes, and nothing of it shows before Commit().
+TEST_F(PlatformFiles, TemporaryFileSetPutsEveryPartInPlaceOnCommit) {
+  const std::vector<std::string> parts{".shp", ".shx", ".dbf", ".prj", ".cpg"};
+  for (const char* old : {"strade.shp", "strade.shx", "strade.dbf", "strade.prj"})
+    std::ofstream(P(old), std::ios::binary) << "vecchio";
+  fs::permissions(P("strade.dbf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    TemporaryFileSet set(P("strade.shp"), parts, {".dxf.tmp"});
+    ASSERT_TRUE(set.ok()) << ErrorText(set.error());
+    EXPECT_EQ(fs::path(set.path()).parent_path(), dir_);
+    const std::string stem = set.path().substr(0, set.path().size() - 4);
+    EXPECT_EQ(fs::path(stem).filename().string().rfind(".prisk3k-", 0), 0u);
+    EXPECT_EQ(set.targets(), (std::vector<std::string>{P("strade.shp"), P("strade.shx"), P("strade.dbf"),
+                                                       P("strade.prj"), P("strade.cpg")}));
+    for (const char* written : {".shp", ".shx", ".dbf", ".cpg", ".dxf.tmp"})
+      std::ofstream(stem + written, std::ios::binary) << "nuovo" << written;
+    EXPECT_EQ(Bytes(P("strade.shp")), "vecchio");
+    ASSERT_TRUE(set.Commit()) << ErrorText(set.error());
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"strade.cpg", "strade.dbf", "strade.shp", "strade.shx"}));
+  EXPECT_EQ(Bytes(P("strade.shp")), "nuovo.shp");
+  EXPECT_EQ(Bytes(P("strade.cpg")), "nuovo.cpg");
+  // The replaced file's permissions go to its successor.
+  EXPECT_EQ(fs::status(P("strade.dbf")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // Upper-case names stay upper-case; a set discarded leaves nothing.
+  {
+    TemporaryFileSet set(P("LIMITI.SHP"), parts);
+    ASSERT_TRUE(set.ok());
+    EXPECT_EQ(set.targets()[2], P("LIMITI.DBF"));
+    std::ofstream(set.path(), std::ios::binary) << "x";
+  }
+  EXPECT_EQ(Names().size(), 4u);
+  // A folder under the chosen name is refused before anything is made.
+  fs::create_directory(dir_ / "cartella.gpkg");
+  TemporaryFileSet folder(P("cartella.gpkg"), {".gpkg"});
+  EXPECT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error(), EISDIR);
+}
+
 // A program ended by SIGINT, SIGTERM or SIGHUP while it writes large files
 // removes its temporary files, leaves the file it was replacing as it was,
 // and ends by that signal, as it would have without the cleanup.
@@ -176,6 +219,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, CleanupOnSignal, ::testing::Values(SIGINT, SIG
                                               : info.param == SIGTERM ? "SIGTERM"
                                                                       : "SIGHUP");
                          });
+
+// The parts a library writes under a set's stem go too, though the set
+// never opened them.
+TEST_F(CleanupOnSignal, ThePartsOfATemporaryFileSetGo) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallTemporaryFileCleanup();
+    TemporaryFileSet set(P("strade.shp"), {".shp", ".shx", ".dbf"});
+    if (!set.ok()) _exit(3);
+    const std::string stem = set.path().substr(0, set.path().size() - 4);
+    for (const char* part : {".shp", ".shx", ".dbf"}) std::ofstream(stem + part) << "x";
+    for (;;) pause();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (TemporarySizes().size() < 4) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the child never made its files";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(Names().empty()) << Names().size() << " names left";
+}
 
 // An export holds many files under temporary names until the last
 // one is finished: every one of them goes on a signal, not only the first

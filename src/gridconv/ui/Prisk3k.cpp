@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "gisruns/gis_module.hpp"
 #include "gridconv/batch.hpp"
 #include "gridconv/grid_export.hpp"
 #include "gridconv/point_conversion.hpp"
@@ -39,6 +40,7 @@ ToolWindowSetup Setup() {
       .prepareOutputs = false,
       .endsProgram = true,
       .commaBecomesPoint = true,
+      .gisKind = true,
   };
 }
 
@@ -663,23 +665,32 @@ void Prisk3k::RunFile() {
   } watch;
   watch.next = &sink();
 
-  BatchSummary summary;
+  bool completed = false;
   {
     const WaitCursor wait;
     bool shown = false;
-    summary = RunBatch(request, watch, [this, &shown](long done, long total) {
+    const auto progress = [this, &shown](long done, long total) {
       if (!shown) {
         beginProgress(static_cast<int>(total > 0 ? total : done));
         // The bar counts the points written, from the first (1) to the last (n).
         progressBar()->setMinimum(1);
         shown = true;
       }
+      // A dataset whose size is not known beforehand: the bar grows with it.
+      if (done > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(done));
       setProgress(static_cast<int>(done));
-    });
+    };
+    // GIS data streams through whatever its size: no capacity.
+    if (fileKind() == FileKind::Gis) {
+      const GisRunsTable* runs = GisRuns(watch);
+      completed = runs != nullptr && runs->convert(request, GisOptions{}, watch, progress).completed;
+    } else {
+      completed = RunBatch(request, watch, progress).completed;
+    }
     endProgress();
   }
   // A results file has been written: "Esegui" waits for a new one.
-  if (summary.completed || watch.noPoint) runButton()->setEnabled(false);
+  if (completed || watch.noPoint) runButton()->setEnabled(false);
 }
 
 }  // namespace prisk

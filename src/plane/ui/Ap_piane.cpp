@@ -4,11 +4,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "gisruns/gis_module.hpp"
 #include "plane/plane_runs.hpp"
 #include "shell/ui/pictures.hpp"
 
@@ -23,6 +25,7 @@ ToolWindowSetup Setup() {
       .asciiExample = QStringLiteral("es_ap_piane_as"),
       .excelExample = QStringLiteral("es_ap_piane_ex"),
       .resizable = true,
+      .gisKind = true,
   };
 }
 
@@ -123,8 +126,9 @@ void Ap_piane::readParameterFile(FileSlot& slot) {
   if (!chooseInputFile(slot)) return;
   WaitCursor wait;  // while reading; the dialog keeps the normal pointer
   // A read replaces the whole set: the new parameters, or none after an error.
-  setFromText_ = fileKind() == FileKind::Ascii;
-  if (!ReadPlaneParameters(slot.path, fileKind(), decimalSeparator(), sink(), set_)) {
+  const FileKind kind = ParameterFileKind(fileKind(), slot.path);
+  setFromText_ = kind == FileKind::Ascii;
+  if (!ReadPlaneParameters(slot.path, kind, decimalSeparator(), sink(), set_)) {
     set_ = PlaneParameterSet{};
     return;
   }
@@ -161,15 +165,24 @@ void Ap_piane::Run() {
   {
     WaitCursor wait;
     int shownStep = -1;
-    done = RunPlaneApplication(rq, set_, sink(), count, [&](long i, long total) {
-      // The bar runs over the points; it is redrawn once per percent.
-      if (i == 1) beginProgress(static_cast<int>(total));
-      const int step = static_cast<int>(i * 100 / total);
+    const auto progress = [&](long i, long total) {
+      // The bar runs over the points; it is redrawn once per percent. A
+      // dataset's size may be unknown: the bar grows with it.
+      if (i == 1) beginProgress(static_cast<int>(total > 0 ? total : 1));
+      if (i > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(i));
+      const int step = static_cast<int>(i * 100 / std::max(total, i));
       if (step != shownStep || i == total) {
         shownStep = step;
         setProgress(static_cast<int>(i));
       }
-    });
+    };
+    if (fileKind() == FileKind::Gis) {
+      // The summary is the run's own; a dataset streams through whatever its size.
+      rq.capacity = SIZE_MAX;
+      if (const GisRunsTable* runs = GisRuns(sink())) runs->plane(rq, set_, setFromText_, GisOptions{}, sink(), progress);
+    } else {
+      done = RunPlaneApplication(rq, set_, sink(), count, progress);
+    }
   }
   if (done) sink().Show(PlaneApplicationSummary(set_, count, setFromText_));
   endProgress();

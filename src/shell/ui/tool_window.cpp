@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -108,11 +109,70 @@ bool CommaToPointFilter::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 // File dialogs
 
-FileDialogRequest FileDialogFor(FileRole role, FileKind kind) {
+namespace {
+
+// The GIS formats a dialog offers: filter and extensions (the first is the
+// default suffix of a save).
+struct GisFilter {
+  const char* name;
+  QStringList extensions;
+};
+const std::vector<GisFilter>& GisFilters() {
+  static const std::vector<GisFilter> filters = {
+      {"GeoPackage", {"gpkg"}},  {"Shapefile", {"shp"}}, {"GeoJSON", {"geojson", "json"}},
+      {"FlatGeobuf", {"fgb"}},   {"DXF", {"dxf"}},       {"CSV", {"csv"}},
+  };
+  return filters;
+}
+
+QString FilterText(const QString& name, const QStringList& extensions) {
+  QStringList patterns;
+  for (const QString& e : extensions) patterns << QStringLiteral("*.") + e;
+  return name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+FileDialogRequest GisDialog(FileDialogRequest request, const QString& dataPath) {
+  switch (request.role) {
+    case FileRole::InputData: {
+      QStringList all;
+      for (const GisFilter& f : GisFilters()) all << f.extensions;
+      request.filters = {FilterText(QStringLiteral("GIS/CAD"), all)};
+      for (const GisFilter& f : GisFilters()) request.filters << FilterText(QString::fromLatin1(f.name), f.extensions);
+      break;
+    }
+    case FileRole::InputParameters:
+      // A parameter file keeps its own kind.
+      request.filters = {QStringLiteral("Ascii (*.txt)"), QStringLiteral("Excel (*.xls *.xlsx)")};
+      break;
+    case FileRole::Output: {
+      const QString suffix = QFileInfo(dataPath).suffix().toLower();
+      for (const GisFilter& f : GisFilters()) {
+        QStringList extensions = f.extensions;
+        // The data file's own extension first, and its format first of all.
+        if (extensions.contains(suffix)) {
+          extensions.removeAll(suffix);
+          extensions.prepend(suffix);
+          request.filters.prepend(FilterText(QString::fromLatin1(f.name), extensions));
+        } else {
+          request.filters << FilterText(QString::fromLatin1(f.name), extensions);
+        }
+      }
+      request.defaultSuffix = request.filters.front().section(QStringLiteral("*."), 1, 1).section(QLatin1Char(' '), 0, 0);
+      request.defaultSuffix.remove(QLatin1Char(')'));
+      break;
+    }
+  }
+  return request;
+}
+
+}  // namespace
+
+FileDialogRequest FileDialogFor(FileRole role, FileKind kind, const QString& dataPath) {
   FileDialogRequest request;
   request.role = role;
   request.kind = kind;
   request.save = role == FileRole::Output;
+  if (kind == FileKind::Gis) return GisDialog(request, dataPath);
   const bool excel = kind == FileKind::Excel;
   switch (role) {
     case FileRole::InputData:
@@ -303,6 +363,14 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   kindGroup_->setExclusive(true);
   kindGroup_->addButton(excel, static_cast<int>(FileKind::Excel));
   kindGroup_->addButton(ascii, static_cast<int>(FileKind::Ascii));
+  QPushButton* gis = nullptr;
+  if (setup_.gisKind) {
+    gis = new QPushButton(QStringLiteral("GIS/CAD"), files_);
+    gis->setObjectName(QStringLiteral("Option4(2)"));
+    gis->setCheckable(true);
+    gis->setToolTip(QStringLiteral("GeoPackage, Shapefile, GeoJSON, FlatGeobuf, DXF, CSV"));
+    kindGroup_->addButton(gis, static_cast<int>(FileKind::Gis));
+  }
   excel->setChecked(true);
   connect(kindGroup_, &QButtonGroup::idToggled, this, &ToolWindow::kindButtonToggled);
 
@@ -314,6 +382,7 @@ ToolWindow::ToolWindow(ToolWindowSetup setup, QWidget* parent)
   kindRow->addWidget(kindLabel);
   kindRow->addWidget(excel);
   kindRow->addWidget(ascii);
+  if (gis != nullptr) kindRow->addWidget(gis);
   kindRow->addStretch(1);
   kindRow->addWidget(example_);
   grid->addLayout(kindRow, 0, 0, 1, 2);
@@ -359,6 +428,7 @@ void ToolWindow::finishSetup() {
     const QSignalBlocker block(kindGroup_);
     kindGroup_->button(static_cast<int>(FileKind::Excel))->setChecked(true);
   }
+  example_->setEnabled(true);
   for (auto& slot : slots_) {
     slot->path.clear();
     slot->box->clear();
@@ -377,6 +447,8 @@ void ToolWindow::kindButtonToggled(int id, bool checked) {
     slot->path.clear();
     slot->box->clear();
   }
+  // The example windows show point files: none for GIS data.
+  example_->setEnabled(kind_ != FileKind::Gis);
   fileKindChanged(kind_);
 }
 
@@ -438,7 +510,10 @@ std::vector<std::string> ToolWindow::sameFileLines(const FileSlot& input,
 }
 
 std::string ToolWindow::askPath(const FileSlot& slot) {
-  FileDialogRequest request = FileDialogFor(slot.role, kind_);
+  QString dataPath;
+  for (const auto& other : slots_)
+    if (other->role == FileRole::InputData) dataPath = QString::fromStdString(other->path);
+  FileDialogRequest request = FileDialogFor(slot.role, kind_, dataPath);
   request.title = slot.button->text();
   request.buttonName = slot.button->objectName();
   const QString chosen =

@@ -144,10 +144,11 @@ class CommaToPointFilter : public QObject {
 };
 
 enum class FileRole {
-  InputData,        // open dialog, "Ascii (*.*)" / "Excel (*.xls *.xlsx)"
-  InputParameters,  // open dialog, "Ascii (*.txt)" / "Excel (*.xls *.xlsx)"
-  Output,           // save dialog, "Ascii (*.txt)" / "Excel (*.xlsx)" + "Excel (*.xls)",
-                    // overwrite confirmed, default suffix .txt / .xlsx
+  InputData,        // open dialog, "Ascii (*.*)" / "Excel (*.xls *.xlsx)" / the GIS formats
+  InputParameters,  // open dialog, "Ascii (*.txt)" / "Excel (*.xls *.xlsx)" (both with GIS data)
+  Output,           // save dialog, "Ascii (*.txt)" / "Excel (*.xlsx)" + "Excel (*.xls)" /
+                    // one filter per GIS format, overwrite confirmed, default
+                    // suffix .txt / .xlsx / the first filter's
 };
 
 inline bool IsInput(FileRole role) { return role != FileRole::Output; }
@@ -167,7 +168,10 @@ struct FileDialogRequest {
 using FileDialogProvider = std::function<QString(QWidget* parent, const FileDialogRequest&)>;
 
 // The dialog filters of a role for a kind, and the default suffix of a save.
-FileDialogRequest FileDialogFor(FileRole role, FileKind kind);
+// GIS data: "GIS/CAD (*.gpkg *.shp *.geojson *.json *.fgb *.dxf *.csv)" and
+// each format's own; a GIS output offers each format, the one of
+// `dataPath` (the data file chosen) first: the input's own by default.
+FileDialogRequest FileDialogFor(FileRole role, FileKind kind, const QString& dataPath = {});
 
 // The file-name patterns a dialog applies for one of those filters, matched
 // as the filters are meant on Windows: without regard to letter case
@@ -209,6 +213,10 @@ struct ToolWindowSetup {
   bool resizable = false;        // fixed border unless set
   bool endsProgram = false;      // "Esci" ends the program (Prisk3k)
   bool commaBecomesPoint = false;  // every typed "," reaches the fields as "."
+  // The third file kind "GIS/CAD" (Option4(2)) beside "MS-Excel" and
+  // "Ascii": the data and results are GIS or CAD datasets (the conversion
+  // and the application windows).
+  bool gisKind = false;
 };
 
 class ToolWindow : public QWidget {
@@ -226,7 +234,7 @@ class ToolWindow : public QWidget {
   // resizable, fixed at that size: the window system maps it at its size.
   void setVisible(bool visible) override;
 
-  // Presses "MS-Excel" or "Ascii" (runs the handler when the kind changes).
+  // Presses "MS-Excel", "Ascii" or "GIS/CAD" (runs the handler when the kind changes).
   void selectFileKind(FileKind kind);
 
   // Read from the user's locale when the window opens.

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
+#include "gisruns/gis_module.hpp"
 #include "spatial/spatial_runs.hpp"
 
 namespace prisk {
@@ -24,6 +26,7 @@ ToolWindowSetup Setup() {
       .heading = {QStringLiteral("Applicazione Parametri Spaziali")},
       .asciiExample = QStringLiteral("es_ap_spaz_as"),
       .excelExample = QStringLiteral("es_ap_spaz_ex"),
+      .gisKind = true,
   };
 }
 
@@ -138,7 +141,8 @@ void Ap_spaz::LoadParameters() {
   WaitCursor wait;  // over the read, not over the dialog
   // A read that fails leaves no parameters loaded, so that a run stops at
   // its validity check until a good file is read.
-  loaded_ = ReadSpatialParameterFile(fileKind(), parameters_->path, decimalSeparator(), sink());
+  parameterKind_ = ParameterFileKind(fileKind(), parameters_->path);
+  loaded_ = ReadSpatialParameterFile(parameterKind_, parameters_->path, decimalSeparator(), sink());
   if (!loaded_) return;
   ShowParameters(*loaded_);
   runButton()->setEnabled(true);
@@ -146,7 +150,7 @@ void Ap_spaz::LoadParameters() {
 
 void Ap_spaz::ShowParameters(const SpatialParameterSet& set) {
   const char sep = decimalSeparator();
-  auto text = [&](const std::string& read) { return Q(fileKind() == FileKind::Ascii ? Cp1252ToUtf8(read) : read); };
+  auto text = [&](const std::string& read) { return Q(parameterKind_ == FileKind::Ascii ? Cp1252ToUtf8(read) : read); };
   auto inverse = [&](double f) { return f != 0.0 ? Q(FormatMask(1.0 / f, "0.000000000", sep)) : QString(); };
   departure_[0]->setText(text(set.departureName));
   arrival_[0]->setText(text(set.arrivalName));
@@ -185,8 +189,19 @@ void Ap_spaz::Run() {
   };
   {
     WaitCursor wait;
-    std::vector<SpatialPoint> points;
-    RunSpatialApplication(request, loaded_, sink(), points);
+    if (fileKind() == FileKind::Gis) {
+      // A dataset streams through whatever its size; its size may be unknown.
+      request.capacity = kNoCapacity;
+      request.progress = [this](long done, long total) {
+        if (done == 1) beginProgress(static_cast<int>(total > 0 ? total : 1));
+        if (done > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(done));
+        setProgress(static_cast<int>(done));
+      };
+      if (const GisRunsTable* runs = GisRuns(sink())) runs->spatial(request, loaded_, GisOptions{}, sink());
+    } else {
+      std::vector<SpatialPoint> points;
+      RunSpatialApplication(request, loaded_, sink(), points);
+    }
   }
   // After every run the user loads parameters or chooses a results file again.
   endProgress();

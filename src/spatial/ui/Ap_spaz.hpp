@@ -2,7 +2,7 @@
 // The application window of the spatial parameters: the parameter file read
 // and shown, the data and results files, the run with its progress bar.
 //
-// Controls by objectName: Option4(0/1) the file kind, Command1 "Esegui",
+// Controls by objectName: Option4(0/1/2) the file kind (2 "GIS/CAD"), Command1 "Esegui",
 // Command2 "Esci", Command3 "Esempio file dati", Command6/4/5 the parameter,
 // data and results files with the path boxes Text12/10/11. The ellipsoid
 // frames: LabelNome1/LabelA1/LabelInvF1 (departure), LabelNome2/LabelA2/
@@ -57,6 +57,7 @@ class Ap_spaz : public ToolWindow {
   std::array<QLabel*, kParameterCount> units_{};  // Tx, Ty, Tz, S only
 
   std::optional<SpatialParameterSet> loaded_;
+  FileKind parameterKind_ = FileKind::Excel;  // the kind the parameter file was read as
 };
 
 }  // namespace prisk

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "plane_window_support.hpp"
@@ -50,6 +51,38 @@ class ApPianeTest : public QObject {
     WriteFile(Path("v0.txt"), "Parametri:    1\r\nTipo:    0\r\nR=     0.01  radianti\r\n");
     WriteFile(Path("v7.txt"), "Parametri:    4\r\nTipo:    7\r\nTN=    1  m\r\nTE=    2  m\r\nR=     0  radianti\r\nS=     1\r\n");
     WriteFile(Path("punto.txt"), "' un punto\r\nP1 1000 2000\r\n");
+  }
+
+  // GIS data beside a plain-text parameter file: each vertex moved as a
+  // point of a file; the summary is the run's own.
+  void aGisDatasetWithAPlainTextParameterFile() {
+    auto w = Open();
+    QTest::mouseClick(Button(w.get(), "Option4(2)"), Qt::LeftButton);
+    WriteFile(Path("piane.geojson"),
+              "{\"type\":\"FeatureCollection\",\"features\":["
+              "{\"type\":\"Feature\",\"properties\":{\"id\":\"P1\"},"
+              "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[2000,1000],[2010,1005]]}}]}");
+    Choose(dialogs_, w.get(), "Command6", Path("v2.txt"));
+    Choose(dialogs_, w.get(), "Command4", Path("piane.geojson"));
+    Choose(dialogs_, w.get(), "Command5", Path("piane_uscita.geojson"));
+    QTest::mouseClick(Button(w.get(), "Command1"), Qt::LeftButton);
+    QCOMPARE(messages_.messages.size(), std::size_t{1});
+    QCOMPARE(Lines(0), (QStringList{"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  3  PARAMETRI", "A:   2  VERTICI",
+                                    "ELEMENTI SCRITTI:   1", "ELEMENTI NON SCRITTI PERCHE' NON CALCOLABILI:  0",
+                                    "IL FILE NON DICHIARA IL SISTEMA DI RIFERIMENTO"}));
+    PlaneParameterSet set;
+    RecordingSink quiet;
+    QVERIFY(ReadPlaneParameters(Path("v2.txt").toStdString(), FileKind::Ascii, '.', quiet, set));
+    const PlanePoint a = ApplyPlaneParameters(set, 1000, 2000);
+    QFile out(Path("piane_uscita.geojson"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(out.readAll());
+    // The first vertex as GDAL writes it: every digit of the double.
+    const QRegularExpressionMatch first =
+        QRegularExpression(QStringLiteral("\\[ \\[ ([0-9.]+), ([0-9.]+) \\]")).match(text);
+    QVERIFY2(first.hasMatch(), qPrintable(text));
+    QCOMPARE(first.captured(1).toDouble(), a.east);
+    QCOMPARE(first.captured(2).toDouble(), a.north);
   }
 
   void parametersShownByVariant_data() {

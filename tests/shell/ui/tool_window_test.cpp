@@ -327,6 +327,62 @@ class ToolWindowTest : public QObject {
     QTRY_COMPARE(shown(), listed);
   }
 
+  // The third kind "GIS/CAD" in the conversion and application windows only.
+  void gisKindOnlyWhereDatasetsAreRead_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("gis");
+    QTest::newRow("Prisk3k") << "Prisk3k" << true;
+    QTest::newRow("Ap_spaz") << "Ap_spaz" << true;
+    QTest::newRow("Ap_piane") << "Ap_piane" << true;
+    QTest::newRow("ca_spaz") << "ca_spaz" << false;
+    QTest::newRow("ca_piane") << "ca_piane" << false;
+  }
+  void gisKindOnlyWhereDatasetsAreRead() {
+    QFETCH(QString, window);
+    QFETCH(bool, gis);
+    std::unique_ptr<ToolWindow> w(MakeToolWindow(window));
+    auto* button = w->findChild<QPushButton*>("Option4(2)");
+    QCOMPARE(button != nullptr, gis);
+    if (!gis) return;
+    QCOMPARE(button->text(), QString("GIS/CAD"));
+    auto* example = w->findChild<QPushButton*>("Command3");
+    QVERIFY(example->isEnabled());
+    button->click();
+    QCOMPARE(w->fileKind(), FileKind::Gis);
+    QVERIFY(!example->isEnabled());  // no example window of a dataset
+    w->findChild<QPushButton*>("Option4(1)")->click();
+    QVERIFY(example->isEnabled());
+  }
+
+  // GIS data: every format to open; the results offered in each format, the
+  // data file's own first (and its extension added to a bare name).
+  void gisDialogsOfferTheDataFilesFormatFirst() {
+    const FileDialogRequest open = FileDialogFor(FileRole::InputData, FileKind::Gis);
+    QCOMPARE(open.filters.front(), QString("GIS/CAD (*.gpkg *.shp *.geojson *.json *.fgb *.dxf *.csv)"));
+    QVERIFY(open.filters.contains("Shapefile (*.shp)"));
+    QCOMPARE(FileDialogFor(FileRole::InputParameters, FileKind::Gis).filters,
+             QStringList({"Ascii (*.txt)", "Excel (*.xls *.xlsx)"}));
+    const FileDialogRequest none = FileDialogFor(FileRole::Output, FileKind::Gis);
+    QCOMPARE(none.filters.front(), QString("GeoPackage (*.gpkg)"));
+    QCOMPARE(none.defaultSuffix, QString("gpkg"));
+    QCOMPARE(none.filters.size(), 6);
+    const FileDialogRequest shp = FileDialogFor(FileRole::Output, FileKind::Gis, "/dati/STRADE.SHP");
+    QCOMPARE(shp.filters.front(), QString("Shapefile (*.shp)"));
+    QCOMPARE(shp.defaultSuffix, QString("shp"));
+    const FileDialogRequest json = FileDialogFor(FileRole::Output, FileKind::Gis, "/dati/limiti.json");
+    QCOMPARE(json.filters.front(), QString("GeoJSON (*.json *.geojson)"));
+    QCOMPARE(json.defaultSuffix, QString("json"));
+
+    // Through a window: the save dialog follows the data file chosen.
+    std::unique_ptr<ToolWindow> w(MakeToolWindow("Ap_piane"));
+    w->findChild<QPushButton*>("Option4(2)")->click();
+    dialogs_.answers = {"/dati/punti.csv"};
+    w->findChild<QPushButton*>("Command4")->click();
+    w->findChild<QPushButton*>("Command5")->click();
+    QCOMPARE(dialogs_.requests.size(), size_t(2));
+    QCOMPARE(dialogs_.requests[1].filters.front(), QString("CSV (*.csv)"));
+  }
+
   // A results name typed without an extension takes the one of the filter
   // the user picked in the save dialog, not always ".xlsx".
   void saveSuffixFollowsTheChosenFilter() {

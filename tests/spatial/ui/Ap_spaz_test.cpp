@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include <deque>
+#include <tuple>
 #include <memory>
 
 #include "../../common/qt_find.hpp"
 #include "datafiles/formatting.hpp"
 #include "shell/messages.hpp"
+#include "spatial/spatial_application.hpp"
 #include "spatial/ui/Ap_spaz.hpp"
 
 using namespace prisk;
@@ -164,6 +166,40 @@ class ApSpazTest : public QObject {
     QCOMPARE(LastMessage(), (std::vector<std::string>{"IL FILE DEI RISULTATI HA  ", "LO STESSO DEL FILE PARAMETRI  "}));
     QVERIFY(QFile::exists(P("sette.txt")));
     QVERIFY(Find<QLineEdit>(window_.get(), "Text11")->text().isEmpty());
+  }
+
+  // GIS data beside a plain-text parameter file: each vertex moved as a
+  // point of a file, the dataset written in the results path's format.
+  void aGisDatasetWithAPlainTextParameterFile() {
+    Find<QPushButton>(window_.get(), "Option4(2)")->click();
+    Write("punti.geojson",
+          "{\"type\":\"FeatureCollection\",\"features\":["
+          "{\"type\":\"Feature\",\"properties\":{\"nome\":\"A\"},"
+          "\"geometry\":{\"type\":\"Point\",\"coordinates\":[9.1,45.3,120]}},"
+          "{\"type\":\"Feature\",\"properties\":{\"nome\":\"B\"},"
+          "\"geometry\":{\"type\":\"Point\",\"coordinates\":[12.3,41.5,35]}}]}");
+    Choose("Command6", P("sette.txt"));
+    QCOMPARE(Text("LabelNome1"), QStringLiteral("GRS80"));  // read as plain text, by its extension
+    Choose("Command4", P("punti.geojson"));
+    Choose("Command5", P("uscita.csv"));
+    Esegui()->click();
+    QCOMPARE(sink_.messages.size(), std::size_t{1});
+    QCOMPARE(LastMessage(), (std::vector<std::string>{"PROCEDURA TERMINATA CON SUCCESSO", "APPLICATI:  7  PARAMETRI",
+                                                      "A:   2  VERTICI", "ELEMENTI SCRITTI:   2",
+                                                      "ELEMENTI NON SCRITTI PERCHE' NON CALCOLABILI:  0",
+                                                      "IL FILE NON DICHIARA IL SISTEMA DI RIFERIMENTO"}));
+    QVERIFY(!Esegui()->isEnabled());
+    const auto set = window_->loadedParameters();
+    QVERIFY(set.has_value());
+    std::string expected = "nome,lat,lon,quota\r\n";
+    for (auto [name, lon, lat, h] : {std::tuple{"A", 9.1, 45.3, 120.0}, std::tuple{"B", 12.3, 41.5, 35.0}}) {
+      QVERIFY(ApplySpatialParametersDegrees(*set, lat, lon, h));
+      expected += std::string(name) + "," + FormatMask(lat, "#0.00000000", '.') + "," +
+                  FormatMask(lon, "#0.00000000", '.') + "," + FormatMask(h, "#0.000", '.') + "\r\n";
+    }
+    QFile out(P("uscita.csv"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().toStdString(), expected);
   }
 
   void choosingTheKindEmptiesWhatIsShown() {
