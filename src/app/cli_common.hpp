@@ -151,7 +151,7 @@ bool GisOptionsFitKind(const ArgParser& parser, FileKind kind, std::string& prob
 inline constexpr const char* kGisOptionsHelp =
     "GIS and CAD data (GeoPackage .gpkg, Shapefile .shp, GeoJSON .geojson/.json,\n"
     "FlatGeobuf .fgb, DXF .dxf, CSV .csv with a header row): picked by the\n"
-    "extension or with --kind gis; a .csv whose first line names no coordinate\n"
+    "extension or with --kind=gis; a .csv whose first line names no coordinate\n"
     "columns stays a plain-text point file. The results path's extension gives\n"
     "the output format. Coordinates as GIS has them: x East or longitude\n"
     "(decimal degrees east of Greenwich, ROMA40 too), y North or latitude.\n"

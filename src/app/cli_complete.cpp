@@ -38,6 +38,8 @@ std::string_view Word(std::string_view text, std::size_t& i) {
 // What follows an option name at `i`: fills the placeholder or the choices.
 void ReadValue(std::string_view text, std::size_t i, HelpOption& option) {
   if (i >= text.size() || (text[i] != ' ' && text[i] != '=')) return;
+  // "--name=value" takes a value whatever the value's spelling.
+  if (text[i] == '=') option.takesValue = true;
   ++i;
   std::vector<std::string> words;
   std::string_view first = Word(text, i);
@@ -63,13 +65,21 @@ void ReadValue(std::string_view text, std::size_t i, HelpOption& option) {
     option.takesValue = true;
     return;
   }
-  // A placeholder: capitals, digits and "_", maybe the extension the file
-  // takes ("FILE.json"), then at most closing marks ("PATH]...").
+  // A placeholder: capitals, digits and "_", maybe more of them in a list
+  // ("ID,N,E[,H]"), maybe the extension the file takes ("FILE.json"), then
+  // at most closing marks ("PATH]...").
   std::string placeholder(first);
   std::size_t end = 0;
   while (end < placeholder.size() && IsPlaceholderChar(placeholder[end])) ++end;
   if (end == 0 || placeholder[0] < 'A' || placeholder[0] > 'Z') return;
   std::size_t after = end;
+  for (;;) {
+    std::size_t k = after;
+    while (k < placeholder.size() && (placeholder[k] == ',' || placeholder[k] == '[')) ++k;
+    if (k == after || k >= placeholder.size() || placeholder[k] < 'A' || placeholder[k] > 'Z') break;
+    while (k < placeholder.size() && IsPlaceholderChar(placeholder[k])) ++k;
+    after = k;
+  }
   if (after + 1 < placeholder.size() && placeholder[after] == '.' && std::islower(static_cast<unsigned char>(placeholder[after + 1]))) {
     ++after;
     while (after < placeholder.size() && std::islower(static_cast<unsigned char>(placeholder[after]))) ++after;

@@ -403,7 +403,7 @@ TEST(GisRun, RefusedRunsWriteNothing) {
       {"strade.gpkg", "vecchio.shp", "", {}, "IL FILE DI INPUT CONTIENE 2 STRATI:"},
       {"strade.gpkg", "uscita.txt", "", {}, "IL FILE DI OUTPUT"},
       {"strade.gpkg", "uscita.geojson", "strade", etrf89Italia, "IL FORMATO GEOJSON DICHIARA SOLO CODICI EPSG:"},
-      {"strade.gpkg", "STRADE.GPKG", "", {}, "IL FILE DI INPUT E QUELLO  "},
+      {"strade.gpkg", "./strade.gpkg", "", {}, "IL FILE DI INPUT E QUELLO  "},
       {"strade.gpkg", "uscita.gpkg", "ponti", {}, "IL FILE"},
       {"tabella.gpkg", "uscita.gpkg", "", {}, "LO STRATO elenco DEL FILE"},
       {"finto.gpkg", "uscita.gpkg", "", {}, "IL FILE"},
