@@ -8,7 +8,7 @@
 #    packaged sample points with the packaged sample grid, a single portion
 #    and the mosaic folder, writing what the program of the build writes
 #    from the source tree; prisk3k opens the conversion window on a packaged
-#    grid;
+#    grid; the packaged GIS module converts a CSV of the sample points;
 #  - checks the manual pages (one section per subcommand the program lists,
 #    no warning from man), the desktop entry, the MIME type of the grid
 #    portion files and the bash completion of the package.
@@ -28,7 +28,7 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
 listing=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|')
-for f in /usr/bin/prisk3k /usr/bin/prisk3k-cli \
+for f in /usr/bin/prisk3k /usr/bin/prisk3k-cli /usr/lib/prisk3k/modules/prisk3k-gis.so \
   /usr/share/prisk3k/grids/900001.GK1 /usr/share/prisk3k/grids/mosaico/ /usr/share/prisk3k/examples/esempio_conversione.txt \
   /usr/share/applications/prisk3k.desktop /usr/share/icons/hicolor/scalable/apps/prisk3k.svg \
   /usr/share/mime/packages/prisk3k.xml /usr/share/man/man1/prisk3k.1.gz /usr/share/man/man1/prisk3k-cli.1.gz \
@@ -72,6 +72,25 @@ LC_ALL=C "$bin/prisk3k-cli" "${point[@]}" --grid "$share/prisk3k/grids/mosaico" 
 LC_ALL=C build/src/app/prisk3k-cli "${point[@]}" --grid data/grids/mosaico -- 41.53 12.27 >"$root/punto_build.txt"
 cmp "$root/punto_pacchetto.txt" "$root/punto_build.txt" || fail "the packaged prisk3k-cli converts a point otherwise"
 cat "$root/punto_pacchetto.txt"
+
+echo "== the packaged GIS module"
+# The sample points as a CSV with a header, converted into a GeoPackage and
+# into a CSV by the packaged program, which must load the packaged module
+# (lib/prisk3k/modules), not the build's; the CSV as the build's writes it.
+awk 'BEGIN { print "punto,nord,est,quota" } $1 !~ /^[\047\/]/ && NF >= 4 { sub(/\r$/, "", $4); print $1 "," $2 "," $3 "," $4 }' \
+  data/grids/punti_etrf89_utm33.txt >"$root/punti.csv"
+gis=(convert --from ETRF89 --from-coords plane --from-zone 2 --to ROMA40 --to-coords plane --to-zone 2 --heights)
+LC_ALL=C LD_DEBUG=files "$bin/prisk3k-cli" "${gis[@]}" --grid "$share/prisk3k/grids/900001.GK1" \
+  "$root/punti.csv" "$root/punti.gpkg" 2>"$root/caricati.txt" >/dev/null
+grep -qF "file=$bin/../lib/prisk3k/modules/prisk3k-gis.so " "$root/caricati.txt" ||
+  fail "the packaged prisk3k-cli does not load the packaged GIS module"
+[[ -s $root/punti.gpkg ]] || fail "the packaged prisk3k-cli writes no GeoPackage"
+LC_ALL=C "$bin/prisk3k-cli" "${gis[@]}" --grid "$share/prisk3k/grids/900001.GK1" "$root/punti.csv" \
+  "$root/gis_pacchetto.csv" >/dev/null
+LC_ALL=C build/src/app/prisk3k-cli "${gis[@]}" --grid data/grids/900001.GK1 "$root/punti.csv" \
+  "$root/gis_build.csv" >/dev/null
+cmp "$root/gis_pacchetto.csv" "$root/gis_build.csv" || fail "the packaged GIS module converts otherwise"
+head -n 3 "$root/gis_pacchetto.csv"
 
 echo "== the packaged prisk3k"
 [[ $(QT_QPA_PLATFORM=offscreen "$bin/prisk3k" --version) == "prisk3k $version" ]] || fail "prisk3k --version is not $version"

@@ -34,7 +34,7 @@ inline constexpr const char* kGisModuleEntry = "prisk3k_gis_runs";
 inline constexpr const char* kGisModuleFile = "prisk3k-gis.so";
 
 // The module's runs, loaded on the first call and kept: the module beside the
-// program, in ../lib/prisk3k/ from it, or where the build put it. Null when
+// program, in ../lib/prisk3k/modules/ from it, or where the build put it. Null when
 // it cannot be loaded, after the warning "IMPOSSIBILE CARICARE IL MODULO DEI
 // FILE GIS E CAD" with the loader's words.
 const GisRunsTable* GisRuns(MessageSink& sink);

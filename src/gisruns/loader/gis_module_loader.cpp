@@ -19,7 +19,7 @@ const GisRunsTable* GisRuns(MessageSink& sink) {
   std::vector<std::string> paths;
   if (!here.empty()) {
     paths.push_back(here + kGisModuleFile);
-    paths.push_back(here + "../lib/prisk3k/" + kGisModuleFile);
+    paths.push_back(here + "../lib/prisk3k/modules/" + kGisModuleFile);
   }
   paths.push_back(PRISK_GIS_MODULE_BUILT);
   std::string error;
