@@ -66,6 +66,22 @@ std::uint64_t CaughtSignals(pid_t pid) {
   return 0;
 }
 
+// Writes `first` and then the lines line(1) ... line(1 000 000) to `path`,
+// a megabyte at a time: data files long enough for a signal to come mid-run.
+template <typename Line>
+void WriteLines(const std::string& path, std::string first, Line line) {
+  std::ofstream data(path, std::ios::binary);
+  std::string block = std::move(first);
+  for (int i = 1; i <= 1000000; ++i) {
+    block += line(i);
+    if (block.size() > (1 << 20)) {
+      data << block;
+      block.clear();
+    }
+  }
+  data << block;
+}
+
 class ProgramSignal : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
@@ -123,19 +139,10 @@ class ProgramSignal : public ::testing::TestWithParam<int> {
 // sent the signal and continued.
 TEST_P(ProgramSignal, CommandLineRunLeavesNoTemporaryFile) {
   const int signal = GetParam();
-  {
-    std::ofstream data(P("punti.txt"), std::ios::binary);
-    std::string block;
-    for (int i = 1; i <= 1000000; ++i) {
-      block += "P" + std::to_string(i) + " 45." + std::to_string(1000000 + i % 5000000) + " 9." +
-               std::to_string(2000000 + i % 3000000) + "\r\n";
-      if (block.size() > (1 << 20)) {
-        data << block;
-        block.clear();
-      }
-    }
-    data << block;
-  }
+  WriteLines(P("punti.txt"), "", [](int i) {
+    return "P" + std::to_string(i) + " 45." + std::to_string(1000000 + i % 5000000) + " 9." +
+           std::to_string(2000000 + i % 3000000) + "\r\n";
+  });
   const std::string results = P("risultati.txt");
   std::ofstream(results, std::ios::binary) << "risultati precedenti\r\n";
   ASSERT_EQ(chmod(results.c_str(), 0600), 0);
@@ -171,19 +178,10 @@ TEST_P(ProgramSignal, CommandLineRunLeavesNoTemporaryFile) {
 // output stays as it was.
 TEST_P(ProgramSignal, GisRunLeavesNoTemporaryFile) {
   const int signal = GetParam();
-  {
-    std::ofstream data(P("punti.csv"), std::ios::binary);
-    std::string block = "id,lat,lon\r\n";
-    for (int i = 1; i <= 1000000; ++i) {
-      block += "P" + std::to_string(i) + ",45." + std::to_string(100000 + i % 800000) + ",9." +
-               std::to_string(200000 + i % 700000) + "\r\n";
-      if (block.size() > (1 << 20)) {
-        data << block;
-        block.clear();
-      }
-    }
-    data << block;
-  }
+  WriteLines(P("punti.csv"), "id,lat,lon\r\n", [](int i) {
+    return "P" + std::to_string(i) + ",45." + std::to_string(100000 + i % 800000) + ",9." +
+           std::to_string(200000 + i % 700000) + "\r\n";
+  });
   const std::string results = P("punti.gpkg");
   std::ofstream(results, std::ios::binary) << "geopackage precedente";
   const auto temporaryBytes = [&] {

@@ -175,6 +175,32 @@ class CleanupOnSignal : public PlatformFiles, public ::testing::WithParamInterfa
       if (e.path().filename().string().rfind(".prisk3k-", 0) == 0) sizes.push_back(e.file_size(ec));
     return sizes;
   }
+
+  // Waits up to 30 s for `ready`, while the child works; a child that never
+  // gets there is killed.
+  template <typename Ready>
+  ::testing::AssertionResult ChildGetsThere(pid_t child, Ready ready) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return ::testing::AssertionFailure() << "the child never made its files";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Sends `signal` to the child: it must end by that signal.
+  static ::testing::AssertionResult EndsBy(pid_t child, int signal) {
+    if (kill(child, signal) != 0) return ::testing::AssertionFailure() << "kill failed";
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "waitpid failed";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != signal)
+      return ::testing::AssertionFailure() << "status " << status;
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_P(CleanupOnSignal, NoTemporaryFileIsLeftAndTheOldFileIsKept) {
@@ -193,22 +219,11 @@ TEST_P(CleanupOnSignal, NoTemporaryFileIsLeftAndTheOldFileIsKept) {
     for (;;) pause();
   }
   // Mid-run: both temporary files exist and hold a few megabytes.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
+  ASSERT_TRUE(ChildGetsThere(child, [&] {
     const std::vector<std::uintmax_t> sizes = TemporarySizes();
-    if (sizes.size() == 2 && std::all_of(sizes.begin(), sizes.end(), [](auto s) { return s >= (4u << 20); }))
-      break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      FAIL() << "the child never wrote its files";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(kill(child, signal), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    return sizes.size() == 2 && std::all_of(sizes.begin(), sizes.end(), [](auto s) { return s >= (4u << 20); });
+  }));
+  EXPECT_TRUE(EndsBy(child, signal));
   EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
   EXPECT_EQ(Bytes(P("risultati.txt")), "vecchio\r\n");
 }
@@ -233,19 +248,8 @@ TEST_F(CleanupOnSignal, ThePartsOfATemporaryFileSetGo) {
     for (const char* part : {".shp", ".shx", ".dbf"}) std::ofstream(stem + part) << "x";
     for (;;) pause();
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TemporarySizes().size() < 4) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      FAIL() << "the child never made its files";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  ASSERT_TRUE(ChildGetsThere(child, [&] { return TemporarySizes().size() >= 4; }));
+  EXPECT_TRUE(EndsBy(child, SIGTERM));
   EXPECT_TRUE(Names().empty()) << Names().size() << " names left";
 }
 
@@ -267,19 +271,8 @@ TEST_F(CleanupOnSignal, HundredsOfTemporaryFilesAllGo) {
     }
     for (;;) pause();
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TemporarySizes().size() < kFiles) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-      FAIL() << "the child never made its files";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_EQ(kill(child, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  ASSERT_TRUE(ChildGetsThere(child, [&] { return TemporarySizes().size() >= static_cast<std::size_t>(kFiles); }));
+  EXPECT_TRUE(EndsBy(child, SIGTERM));
   EXPECT_TRUE(Names().empty()) << Names().size() << " names left";
 }
 

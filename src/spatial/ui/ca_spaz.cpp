@@ -387,22 +387,16 @@ void ca_spaz::Run() {
   request.arrival = *arrival;
   request.decimalSeparator = decimalSeparator();
   request.capacity = kDoublePointCapacity;
-
-  bool ok = false;
-  {
-    WaitCursor wait;
-    SpatialEstimationResult result;
-    ok = RunSpatialEstimation(request, sink(), result);
-    if (ok) result_ = std::move(result);
-  }
-  if (!ok) return;
-  lastRequest_ = request;
-  ShowRun();
+  Estimate(request);
 }
 
 void ca_spaz::rerunWithSnooping() {
   SpatialEstimationRequest request = lastRequest_;
   request.snoop = true;
+  Estimate(request);
+}
+
+void ca_spaz::Estimate(const SpatialEstimationRequest& request) {
   bool ok = false;
   {
     WaitCursor wait;

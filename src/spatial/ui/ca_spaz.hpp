@@ -92,6 +92,9 @@ class ca_spaz : public EstimationWindow {
   void LeaveEntry(EllipsoidPanel& panel, bool isA);
   void ReopenEntry(EllipsoidPanel& panel, bool isA);
   void ShowResults();
+  // Runs the estimation of `request`; when it ends well, it becomes the
+  // last request and its results are shown (ShowRun).
+  void Estimate(const SpatialEstimationRequest& request);
   // The results shown, then the closing messages, then the diagnostics kept.
   void ShowRun();
 
