@@ -43,6 +43,7 @@ lines=${BENCH_LINES:-20000}
 grid=$root/data/grids/F900.GK1
 
 work=${BENCH_DIR:-$(mktemp -d)}
+. "$root/bench/timing.sh"
 mkdir -p "$work"
 [ -n "${BENCH_DIR:-}" ] || trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
@@ -99,13 +100,6 @@ pipeline="+proj=pipeline +step +inv $gb_est $steps +step +proj=utm +zone=33 +ell
 export PROJ_DATA="$work/proj:/usr/share/proj" PROJ_LIB="$work/proj:/usr/share/proj"
 sync
 
-children_cpu() {
-  times > "$work/times.txt"
-  awk 'NR == 2 { s = 0
-    for (i = 1; i <= NF; i++) { split($i, q, "m"); s += q[1] * 60 + q[2] }
-    printf "%.3f", s }' "$work/times.txt"
-}
-
 # pair OUT1 OUT2 -- COMMAND1... -- COMMAND2...: both commands BENCH_RUNS
 # times, one after the other (so that both see the same load), the best
 # wall time of each with its CPU time; then one more run of each under GNU
@@ -114,23 +108,13 @@ children_cpu() {
 run_one() {  # OUT COMMAND...: "wall cpu"
   local out=$1; shift
   rm -f "$out"
-  local c0 c1 t0 t1
-  # The builtin times runs in this shell, its output through a file: a
-  # command substitution would run it in a subshell of its own.
-  children_cpu > "$work/cpu0.txt"
-  t0=$EPOCHREALTIME
-  "$@" > /dev/null 2> "$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-  t1=$EPOCHREALTIME
-  children_cpu > "$work/cpu1.txt"
-  c0=$(cat "$work/cpu0.txt")
-  c1=$(cat "$work/cpu1.txt")
-  awk -v a="$t0" -v b="$t1" -v c="$c0" -v d="$c1" 'BEGIN { printf "%.4f %.3f\n", b - a, d - c }'
+  timed_run /dev/null /dev/null "$work/err.txt" "$@"
+  [ -s "$out" ] || { echo "no $out from $1:" >&2; cat "$work/err.txt" >&2; }
 }
 peak() {  # OUT COMMAND...: peak memory, kB
   local out=$1; shift
   rm -f "$out"
-  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" > /dev/null 2> /dev/null
-  tail -n 1 "$work/time.txt"
+  peak_memory /dev/null /dev/null "$@"
 }
 pair() {
   local out1=$1 out2=$2; shift 2
@@ -142,9 +126,9 @@ pair() {
   local b1="" c1="" b2="" c2="" w c
   for _ in $(seq "${BENCH_RUNS:-3}"); do
     read -r w c < <(run_one "$out1" "${first[@]}")
-    if [ -z "$b1" ] || awk -v a="$w" -v b="$b1" 'BEGIN { exit !(a < b) }'; then b1=$w; c1=$c; fi
+    if is_faster "$w" "$b1"; then b1=$w; c1=$c; fi
     read -r w c < <(run_one "$out2" "${second[@]}")
-    if [ -z "$b2" ] || awk -v a="$w" -v b="$b2" 'BEGIN { exit !(a < b) }'; then b2=$w; c2=$c; fi
+    if is_faster "$w" "$b2"; then b2=$w; c2=$c; fi
   done
   echo "$b1 $c1 $(peak "$out1" "${first[@]}") $b2 $c2 $(peak "$out2" "${second[@]}")"
 }
