@@ -72,6 +72,31 @@ TEST_F(CliGisTest, AGeoPackageConvertsIntoTheFormatOfTheResultsPath) {
   EXPECT_EQ(Run(args), kExitOk) << err_.str();
 }
 
+// The sample dataset shipped beside the grids converts as the README shows:
+// every feature written, its fields and its geometry type kept, and the
+// vertices of the bench mark where the batch puts the same point (R03).
+TEST_F(CliGisTest, TheShippedSampleConverts) {
+  ASSERT_EQ(Run(Convert({"--from-zone", "2", kGrids + "/elementi_roma40_gauss_boaga_est.geojson", P("elementi.gpkg")})),
+            kExitOk)
+      << err_.str();
+  EXPECT_NE(err_.str().find("ELEMENTI SCRITTI:   4\nVERTICI CALCOLATI:   10\n"), std::string::npos) << err_.str();
+  const auto layers = ReadDataset(P("elementi.gpkg"));
+  ASSERT_EQ(layers.size(), 1u);
+  ASSERT_EQ(layers[0].features.size(), 4u);
+  EXPECT_EQ(layers[0].features[2].fields.at("tipo"), "particella");
+  EXPECT_EQ(layers[0].features[2].wkt.rfind("POLYGON Z ((", 0), 0u) << layers[0].features[2].wkt;
+
+  Write(P("R03.txt"), "R03 4643248.875 2309442.725 30.355\r\n");
+  ASSERT_EQ(Run(Convert({"--from-zone", "2", "--kind", "ascii", "--decimal-separator", ".", P("R03.txt"),
+                         P("R03_etrf2000.txt")})),
+            kExitOk)
+      << err_.str();
+  const std::string batch = Read(P("R03_etrf2000.txt"));
+  EXPECT_NE(batch.find("4643240.473"), std::string::npos) << batch;
+  EXPECT_NE(batch.find("289441.887"), std::string::npos) << batch;
+  EXPECT_EQ(layers[0].features[3].wkt.rfind("POINT Z (289441.887", 0), 0u) << layers[0].features[3].wkt;
+}
+
 // A .csv with a header naming coordinate columns is GIS data; one without is
 // a plain-text point file, as before.
 TEST_F(CliGisTest, ACsvIsGisDataOnlyWithAHeader) {
