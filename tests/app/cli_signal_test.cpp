@@ -99,15 +99,34 @@ class ProgramSignal : public ::testing::TestWithParam<int> {
 
   std::string P(const std::string& name) const { return (dir_ / name).string(); }
 
-  // The size of the temporary file in the folder, -1 when there is none.
+  // The bytes of the temporary files in the folder (a GIS run may write
+  // several under one stem), -1 when there is none.
   std::intmax_t TemporarySize() const {
+    std::intmax_t total = -1;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir_, ec))
       if (e.path().filename().string().rfind(".prisk3k-", 0) == 0) {
         const auto size = e.file_size(ec);
-        return ec ? 0 : static_cast<std::intmax_t>(size);
+        total = std::max<std::intmax_t>(total, 0) + (ec ? 0 : static_cast<std::intmax_t>(size));
       }
-    return -1;
+    return total;
+  }
+
+  // Waits until the child's temporary files hold a megabyte, then stops it
+  // (SIGSTOP), so that the signal under test surely comes mid-run.
+  ::testing::AssertionResult StoppedMidRun() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (TemporarySize() < (1 << 20)) {
+      if (std::chrono::steady_clock::now() > deadline) return ::testing::AssertionFailure() << "no temporary file grew";
+      if (waitpid(child_, nullptr, WNOHANG) != 0)
+        return ::testing::AssertionFailure() << "the run ended before it could be interrupted";
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (kill(child_, SIGSTOP) != 0) return ::testing::AssertionFailure() << "kill failed";
+    int status = 0;
+    if (waitpid(child_, &status, WUNTRACED) != child_ || !WIFSTOPPED(status))
+      return ::testing::AssertionFailure() << "the run ended before it could be interrupted";
+    return ::testing::AssertionSuccess();
   }
 
   // Ends the child with the signal under test; true when it ended by it.
@@ -152,17 +171,8 @@ TEST_P(ProgramSignal, CommandLineRunLeavesNoTemporaryFile) {
                                      "--from", "ETRF89", "--from-coords", "geo", "--to", "ETRF89", "--to-coords",
                                      "plane", P("punti.txt"), results});
   ASSERT_GT(child_, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (TemporarySize() < (1 << 20)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no temporary file grew";
-    ASSERT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "the run ended before it could be interrupted";
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_EQ(kill(child_, SIGSTOP), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it could be interrupted";
-  ASSERT_GT(TemporarySize(), 0);  // stopped mid-run
+  ASSERT_TRUE(StoppedMidRun());
+  ASSERT_GT(TemporarySize(), 0);
 
   EXPECT_TRUE(EndsBy(signal));
   EXPECT_EQ(TemporarySize(), -1);
@@ -184,29 +194,12 @@ TEST_P(ProgramSignal, GisRunLeavesNoTemporaryFile) {
   });
   const std::string results = P("punti.gpkg");
   std::ofstream(results, std::ios::binary) << "geopackage precedente";
-  const auto temporaryBytes = [&] {
-    std::intmax_t total = -1;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec))
-      if (e.path().filename().string().rfind(".prisk3k-", 0) == 0)
-        total = std::max<std::intmax_t>(total, 0) + static_cast<std::intmax_t>(e.file_size(ec));
-    return total;
-  };
   child_ = Start(PRISK_CLI_PROGRAM, {"convert", "--threads", "1", "--from", "ETRF89", "--from-coords", "geo", "--to",
                                      "ETRF89", "--to-coords", "plane", "--to-zone", "1", P("punti.csv"), results});
   ASSERT_GT(child_, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (temporaryBytes() < (1 << 20)) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no temporary file grew";
-    ASSERT_EQ(waitpid(child_, nullptr, WNOHANG), 0) << "the run ended before it could be interrupted";
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_EQ(kill(child_, SIGSTOP), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child_, &status, WUNTRACED), child_);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before it could be interrupted";
+  ASSERT_TRUE(StoppedMidRun());
   EXPECT_TRUE(EndsBy(signal));
-  EXPECT_EQ(temporaryBytes(), -1);
+  EXPECT_EQ(TemporarySize(), -1);
   std::ifstream in(results, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "geopackage precedente");
 }
