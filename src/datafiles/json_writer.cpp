@@ -3,40 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "datafiles/text_encoding.hpp"
+
 namespace prisk {
-namespace {
-
-// The length of the valid UTF-8 sequence starting at s[i], 0 when there is none
-// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF,
-// or a sequence cut short).
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string JsonWriter::Quoted(std::string_view s) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
@@ -45,14 +14,9 @@ std::string JsonWriter::Quoted(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
-      const std::size_t length = Utf8Length(s, i);
-      if (length == 0) {
-        out += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
-        ++i;
-      } else {
-        out.append(s.substr(i, length));
-        i += length;
-      }
+      // Valid sequences as they are; each byte of a malformed one becomes
+      // U+FFFD REPLACEMENT CHARACTER (as ValidUtf8).
+      AppendUtf8(out, DecodeUtf8(s, i));
       continue;
     }
     switch (c) {

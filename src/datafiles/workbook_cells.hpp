@@ -80,10 +80,6 @@ std::string WorkbookFailure(std::string_view reason, std::string_view path);
 // The text of the system's errno for the failure texts ("" for 0).
 std::string SystemReason(int errnum);
 
-// Invalid UTF-8 sequences of a text replaced by U+FFFD, so a writer never
-// puts bytes into a workbook that no program could read back.
-std::string ValidUtf8(std::string_view text);
-
 // The readers and writers of each format (workbook.cpp chooses among them).
 std::unique_ptr<WorkbookReader> OpenXlsxWorkbook(const std::string& path, std::string& error);
 std::unique_ptr<WorkbookReader> OpenXlsWorkbook(const std::string& path, std::string& error);

@@ -34,6 +34,7 @@
 
 #include "datafiles/text_file.hpp"
 #include "datafiles/workbook.hpp"
+#include "datafiles/text_encoding.hpp"
 #include "datafiles/workbook_cells.hpp"
 
 namespace prisk {

@@ -387,15 +387,8 @@ bool OpenOutput(const GisRunRequest& r, const Input& in, Output& out, MessageSin
 
 std::string Utf8Shown(std::string_view bytes) {
   // Bytes that are UTF-8 already stay; any other are Windows-1252.
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const std::size_t follow = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-    if (follow == 4 || i + follow >= bytes.size() + (follow == 0 ? 1 : 0)) return Cp1252ToUtf8(bytes);
-    for (std::size_t k = 1; k <= follow; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return Cp1252ToUtf8(bytes);
-    i += follow + 1;
-  }
-  return std::string(bytes);
+  if (ValidUtf8(bytes) == bytes) return std::string(bytes);
+  return Cp1252ToUtf8(bytes);
 }
 
 }  // namespace prisk::dataset
