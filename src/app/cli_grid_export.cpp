@@ -29,21 +29,6 @@ const std::string kGridExportUsage =
     "                chooses among them; a file named twice is exported once.\n"
     "A grid that cannot be loaded ends the run before anything is written.\n";
 
-// Passes the messages on and remembers that there was one: loading shows
-// none unless a portion failed.
-class NoticingSink : public MessageSink {
- public:
-  explicit NoticingSink(MessageSink& next) : next_(next) {}
-  void Show(const Message& message) override {
-    shown = true;
-    next_.Show(message);
-  }
-  bool shown = false;
-
- private:
-  MessageSink& next_;
-};
-
 int RunGridExport(const std::vector<std::string>& args, const CommonOptions&, MessageSink& sink) {
   ArgParser parser({"grid"}, {}, {"grid"});
   if (!parser.Parse(args)) return UsageError(kGridExportUsage, parser.error());
@@ -53,12 +38,10 @@ int RunGridExport(const std::vector<std::string>& args, const CommonOptions&, Me
 
   // The same mosaic the conversion would use; an export that left out a
   // portion asked for would give PROJ a different grid, so a failure stops it.
-  NoticingSink loading(sink);
-  const GridMosaic grids = LoadGridMosaic(paths, loading);
-  if (loading.shown || !grids.loaded()) return kExitMessage;
-  std::vector<PortionToExport> portions;
-  for (const MosaicPortion& p : grids.portions()) portions.push_back({p.path, p.grid});
-  return ExportGrids(portions, parser.positional()[0], sink) ? kExitOk : kExitMessage;
+  bool complete = true;
+  const GridMosaic grids = LoadGridMosaic(paths, sink, &complete);
+  if (!complete || !grids.loaded()) return kExitMessage;
+  return ExportGrids(PortionsToExport(grids), parser.positional()[0], sink) ? kExitOk : kExitMessage;
 }
 
 }  // namespace

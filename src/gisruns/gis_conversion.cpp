@@ -59,18 +59,7 @@ Message Summary(const BatchRequest& request, const GridMosaic& grids, const GisR
             {"PROCEDURA TERMINATA CON SUCCESSO:", "ELEMENTI SCRITTI:  " + NumberText(static_cast<double>(run.features)),
              "VERTICI CALCOLATI:  " + NumberText(static_cast<double>(run.vertices)),
              "ELEMENTI NON SCRITTI PERCHE' NON CALCOLABILI: " + NumberText(static_cast<double>(run.dropped))}};
-  if (s.inputSystem != s.outputSystem) {
-    bool globalGeoid = grids.size() <= 1 && grids.first().globalGeoid != 0;
-    for (std::size_t i = 0; i < run.tallies.size(); ++i)
-      if (run.tallies[i] > 0 && grids.portions()[i].grid.globalGeoid != 0) globalGeoid = true;
-    if (HeightsConverted(s) && globalGeoid) m.lines.push_back("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
-    for (std::size_t i = 0; i < run.tallies.size(); ++i) {
-      if (run.tallies[i] > 0) {
-        m.lines.push_back(grids.portions()[i].fileName + ": " + NumberText(static_cast<double>(run.tallies[i])) +
-                          " VERTICI");
-      }
-    }
-  }
+  if (s.inputSystem != s.outputSystem) AppendGridUseLines(m.lines, s, grids, run.tallies, "VERTICI");
   if (DeclaresCrs(run.outputFormat) && output) {
     m.lines.push_back("SISTEMA DICHIARATO NEL FILE: " + outputDescription + " (" +
                       (output->epsg != 0 ? "EPSG:" + std::to_string(output->epsg) : std::string("DEFINIZIONE PROJ")) +
@@ -89,8 +78,7 @@ GisRunResult RunGisConversion(const BatchRequest& request, const GisOptions& opt
   GisRunResult none;
   const ConversionSelection& s = request.selection;
   GridMosaic single;
-  if (request.mosaic == nullptr && request.grid != nullptr) single = GridMosaic::Single(*request.grid, request.gridPath);
-  const GridMosaic& grids = request.mosaic != nullptr ? *request.mosaic : single;
+  const GridMosaic& grids = RequestGrids(request, single);
   if (!CheckBatchRequest(request, grids, sink)) return none;
   const bool geographicOut = s.outputKind == kKindGeographic;
   if (!geographicOut && s.outputZone == 0) {

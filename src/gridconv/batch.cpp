@@ -44,9 +44,6 @@ bool GlobalGeoidUsed(const GridMosaic& grids, const std::vector<long>& byPortion
 Message Summary(const BatchRequest& request, const GridMosaic& grids, const BatchSummary& run) {
   const long points = run.points;
   const long outOfGrid = run.outOfGrid;
-  // One portion: its flag, whether or not it computed a point.
-  const bool globalGeoid = grids.size() > 1 ? GlobalGeoidUsed(grids, run.pointsByPortion, 0)
-                                            : grids.first().globalGeoid != 0;
   Message m{MessageIcon::Information,
             {},
             {"PROCEDURA TERMINATA CON SUCCESSO:", "PUNTI TRATTATI:  " + NumberText(static_cast<double>(points))}};
@@ -54,15 +51,7 @@ Message Summary(const BatchRequest& request, const GridMosaic& grids, const Batc
   if (s.inputSystem != s.outputSystem) {
     m.lines.push_back("PUNTI NON CALCOLATI PERCHE' FUORI DALLA GRIGLIA: " +
                       NumberText(static_cast<double>(outOfGrid)));
-    if (HeightsConverted(s) && globalGeoid) {
-      m.lines.push_back("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
-    }
-    for (std::size_t i = 0; i < run.pointsByPortion.size(); ++i) {
-      const long n = run.pointsByPortion[i];
-      if (n > 0) {
-        m.lines.push_back(grids.portions()[i].fileName + ": " + NumberText(static_cast<double>(n)) + " PUNTI");
-      }
-    }
+    AppendGridUseLines(m.lines, s, grids, run.pointsByPortion, "PUNTI");
   }
   return m;
 }
@@ -144,13 +133,28 @@ std::vector<std::string> SameGridAndResultsLines() {
   return {"IL FILE DELLA GRIGLIA E QUELLO  ", "DI OUTPUT SONO LO STESSO"};
 }
 
+const GridMosaic& RequestGrids(const BatchRequest& request, GridMosaic& single) {
+  if (request.mosaic != nullptr) return *request.mosaic;
+  if (request.grid != nullptr) single = GridMosaic::Single(*request.grid, request.gridPath);
+  return single;
+}
+
+void AppendGridUseLines(std::vector<std::string>& lines, const ConversionSelection& s, const GridMosaic& grids,
+                        const std::vector<long>& byPortion, const std::string& unit) {
+  const bool globalGeoid =
+      grids.size() > 1 ? GlobalGeoidUsed(grids, byPortion, 0) : grids.first().globalGeoid != 0;
+  if (HeightsConverted(s) && globalGeoid) lines.push_back("ATTENZIONE: QUOTE GEOIDICHE RIFERITE AL MODELLO GLOBALE");
+  for (std::size_t i = 0; i < byPortion.size(); ++i) {
+    if (byPortion[i] > 0)
+      lines.push_back(grids.portions()[i].fileName + ": " + NumberText(static_cast<double>(byPortion[i])) + " " + unit);
+  }
+}
+
 BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink, const BatchProgress& progress) {
   BatchSummary summary;
   const ConversionSelection& s = request.selection;
   GridMosaic single;
-  if (request.mosaic == nullptr && request.grid != nullptr)
-    single = GridMosaic::Single(*request.grid, request.gridPath);
-  const GridMosaic& grids = request.mosaic != nullptr ? *request.mosaic : single;
+  const GridMosaic& grids = RequestGrids(request, single);
   if (!CheckBatchRequest(request, grids, sink)) return summary;
 
   const bool heights = HeightsConverted(s);

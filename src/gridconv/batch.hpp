@@ -84,6 +84,16 @@ BatchSummary RunBatch(const BatchRequest& request, MessageSink& sink,
 // the results file naming neither the data file nor a portion of `grids`.
 // False when one refused the run (its message shown).
 bool CheckBatchRequest(const BatchRequest& request, const GridMosaic& grids, MessageSink& sink);
+// The grids of a run: the request's mosaic, or else its one portion made into
+// `single`.
+const GridMosaic& RequestGrids(const BatchRequest& request, GridMosaic& single);
+// The closing summary's lines on the grids a run between two systems used:
+// the global-geoid warning when heights were converted through a portion of
+// the global model (one portion: its flag, whether or not it computed), then
+// "<file>: N <unit>" for every portion that computed (`byPortion`, in the
+// mosaic's order).
+void AppendGridUseLines(std::vector<std::string>& lines, const ConversionSelection& s, const GridMosaic& grids,
+                        const std::vector<long>& byPortion, const std::string& unit);
 // The warnings of the results file naming the data file, a grid portion file.
 std::vector<std::string> SameDataAndResultsLines();
 std::vector<std::string> SameGridAndResultsLines();

@@ -431,6 +431,12 @@ std::vector<std::string> ExportFileStems(const std::vector<PortionToExport>& por
   return stems;
 }
 
+std::vector<PortionToExport> PortionsToExport(const GridMosaic& grids) {
+  std::vector<PortionToExport> portions;
+  for (const MosaicPortion& p : grids.portions()) portions.push_back({p.path, p.grid});
+  return portions;
+}
+
 bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string& outDir, MessageSink& sink) {
   bool allLoaded = !portions.empty();
   for (const PortionToExport& p : portions) allLoaded = allLoaded && p.grid.get().loaded();

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "gridconv/grid_mosaic.hpp"
 #include "gridconv/grid_portion.hpp"
 #include "shell/messages.hpp"
 
@@ -47,6 +48,10 @@ struct PortionToExport {
   std::string fileName;
   std::reference_wrapper<const GridPortion> grid;
 };
+
+// The portions of a mosaic, in its order (the order the conversion chooses
+// among them), as ExportGrids takes them.
+std::vector<PortionToExport> PortionsToExport(const GridMosaic& grids);
 
 // Writes the export of `portions` into `outDir`. The portions come in the
 // order the program chooses among them (the first that computes the whole

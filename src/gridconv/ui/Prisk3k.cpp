@@ -565,8 +565,7 @@ void Prisk3k::OnGridFolderPicked(const QString& directory) {
 
 void Prisk3k::ExportGridsForProj() {
   // The portions in use, in the order the conversion chooses among them.
-  std::vector<PortionToExport> portions;
-  for (const MosaicPortion& p : grids_.portions()) portions.push_back({p.path, p.grid});
+  const std::vector<PortionToExport> portions = PortionsToExport(grids_);
   if (portions.empty()) {
     ExportGrids(portions, std::string(), sink());  // the warning of no grid, nothing asked
     return;
