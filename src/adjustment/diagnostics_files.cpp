@@ -21,14 +21,6 @@ constexpr const char* kCorrelationMask = "#0.0000";
 // UTF-8 literal text to the bytes of a written line.
 std::string W(std::string_view utf8) { return Utf8ToCp1252(utf8); }
 
-std::string AxisName(char axis) {
-  switch (axis) {
-    case 'N': return "Nord";
-    case 'E': return "Est";
-    default: return "Quota";
-  }
-}
-
 std::string TestName(const AdjustmentStatistics& s) {
   return s.thresholds.test == OutlierTest::BaardaW ? "w di Baarda (sigma a priori)"
                                                     : "tau di Pope (sigma0 stimato dai residui)";
@@ -47,10 +39,6 @@ std::pair<std::string, std::string> SnoopEndParts(const EstimationDiagnostics& d
       return {"Ricerca interrotta al punto ", ": senza di esso il calcolo non è possibile."};
   }
   return {};
-}
-
-std::string DisplayedId(const EstimationDiagnostics& d, const std::string& id) {
-  return d.idsAreCp1252 ? Cp1252ToUtf8(id) : id;
 }
 
 std::string Heading(const EstimationDiagnostics& d) {
@@ -160,6 +148,18 @@ void MatrixLines(const EstimationDiagnostics& d, const std::vector<std::vector<d
 }
 
 }  // namespace
+
+std::string AxisName(char axis) {
+  switch (axis) {
+    case 'N': return "Nord";
+    case 'E': return "Est";
+    default: return "Quota";
+  }
+}
+
+std::string DisplayedId(const EstimationDiagnostics& d, const std::string& id) {
+  return d.idsAreCp1252 ? Cp1252ToUtf8(id) : id;
+}
 
 std::string DiagnosticsFilePath(const std::string& reportPath, FileKind kind) {
   const std::size_t slash = reportPath.find_last_of("/\\");
@@ -526,6 +526,25 @@ std::vector<std::string> DiagnosticsJsonLines(const EstimationDiagnostics& d) {
   json.EndArray();
   json.EndObject();
   return json.Lines();
+}
+
+void AppendDiagnosticsFiles(std::vector<OutputFile>& files, const EstimationDiagnostics& diagnostics,
+                            const DiagnosticsNames& names, const std::string& reportPath, FileKind kind,
+                            char decimalSeparator, const std::string& jsonPath) {
+  OutputFile file;
+  file.path = DiagnosticsFilePath(reportPath, kind);
+  file.kind = kind;
+  if (kind == FileKind::Ascii)
+    file.lines = DiagnosticsLines(diagnostics, names, decimalSeparator);
+  else
+    file.fill = [&diagnostics, names](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diagnostics, names, book); };
+  files.push_back(std::move(file));
+  if (!jsonPath.empty()) {
+    OutputFile json;
+    json.path = jsonPath;
+    json.lines = DiagnosticsJsonLines(diagnostics);
+    files.push_back(std::move(json));
+  }
 }
 
 }  // namespace prisk

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adjustment/estimation_diagnostics.hpp"
+#include "datafiles/data_files.hpp"
 #include "datafiles/file_kind.hpp"
 #include "datafiles/workbook.hpp"
 #include "shell/messages.hpp"
@@ -44,6 +45,11 @@ struct DiagnosticsNames {
   std::string report;
 };
 
+// An identifier as messages and windows show it (UTF-8).
+std::string DisplayedId(const EstimationDiagnostics& diagnostics, const std::string& id);
+// "Nord", "Est" or "Quota" for the component 'N', 'E' or 'U'.
+std::string AxisName(char axis);
+
 std::vector<std::string> DiagnosticsLines(const EstimationDiagnostics& diagnostics, const DiagnosticsNames& names,
                                           char decimalSeparator);
 void WriteDiagnosticsWorkbook(const EstimationDiagnostics& diagnostics, const DiagnosticsNames& names,
@@ -58,5 +64,12 @@ void WriteDiagnosticsWorkbook(const EstimationDiagnostics& diagnostics, const Di
 // order of removal) and "exclusions" ({"id", "axis", "w"}). A value that is
 // not defined is null.
 std::vector<std::string> DiagnosticsJsonLines(const EstimationDiagnostics& diagnostics);
+
+// Adds to the files of an estimation run its diagnostics file beside the
+// report, in the run's kind, and the JSON form when `jsonPath` is given.
+// `diagnostics` must outlive the writing of `files`.
+void AppendDiagnosticsFiles(std::vector<OutputFile>& files, const EstimationDiagnostics& diagnostics,
+                            const DiagnosticsNames& names, const std::string& reportPath, FileKind kind,
+                            char decimalSeparator, const std::string& jsonPath);
 
 }  // namespace prisk

@@ -1,6 +1,7 @@
 #include "datafiles/data_files.hpp"
 
 #include "datafiles/text_file.hpp"
+#include "shell/platform_files.hpp"
 
 namespace prisk {
 
@@ -28,9 +29,21 @@ bool WriteOutputFiles(const std::vector<OutputFile>& files, MessageSink& sink) {
   // Each file finished under its temporary name, in order.
   std::vector<std::unique_ptr<TextFileWriter>> texts(files.size());
   std::vector<std::unique_ptr<WorkbookWriter>> books(files.size());
+  std::vector<std::unique_ptr<TemporaryFile>> raws(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const OutputFile& f = files[i];
-    if (f.kind == FileKind::Ascii) {
+    if (f.raw) {
+      raws[i] = std::make_unique<TemporaryFile>(f.path);
+      TemporaryFile& file = *raws[i];
+      if (!file.ok()) {
+        sink.Show(FileErrorMessage(FileAction::Create, f.path, ErrorText(file.error())));
+        return false;
+      }
+      if (!file.Write({f.bytes}) || !file.Finish()) {
+        sink.Show(FileErrorMessage(FileAction::Write, f.path, ErrorText(file.error())));
+        return false;
+      }
+    } else if (f.kind == FileKind::Ascii) {
       texts[i] = std::make_unique<TextFileWriter>(f.path);
       TextFileWriter& writer = *texts[i];
       if (!writer.ok()) {
@@ -59,7 +72,10 @@ bool WriteOutputFiles(const std::vector<OutputFile>& files, MessageSink& sink) {
   // Then each takes its name.
   for (std::size_t i = 0; i < files.size(); ++i) {
     bool placed;
-    if (texts[i]) {
+    if (raws[i]) {
+      placed = raws[i]->Commit();
+      if (!placed) sink.Show(FileErrorMessage(FileAction::Write, files[i].path, ErrorText(raws[i]->error())));
+    } else if (texts[i]) {
       placed = texts[i]->Commit();
       if (!placed) sink.Show(FileErrorMessage(FileAction::Write, files[i].path, texts[i]->error()));
     } else {

@@ -34,13 +34,16 @@ bool WriteWorkbookFile(const std::string& path, MessageSink& sink, Fill fill);
 // Saves a filled workbook; the workbook layer's error names the file.
 bool SaveWorkbook(WorkbookWriter& book, MessageSink& sink);
 
-// One file of a run that writes several (a report and its parameter file):
-// the lines of a text file, or what fills a workbook.
+// One file of a run that writes several (a report and its parameter file,
+// an export's grids): the lines of a text file, what fills a workbook, or
+// bytes written as they are.
 struct OutputFile {
   std::string path;
   FileKind kind = FileKind::Ascii;
   std::vector<std::string> lines;                  // Ascii: Windows-1252, CR LF added
   std::function<void(WorkbookWriter&)> fill;       // Excel
+  bool raw = false;                                // `bytes` instead of the kind's content
+  std::string bytes;
 };
 
 // Writes the files of one run so that they appear together: every file is

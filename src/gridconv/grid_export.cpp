@@ -18,6 +18,7 @@
 #include <memory>
 #include <string_view>
 
+#include "datafiles/data_files.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/text_encoding.hpp"
 #include "datafiles/text_file.hpp"
@@ -405,13 +406,6 @@ Message FolderMessage(const std::string& folder, int error) {
   return Message{MessageIcon::Warning, {}, {"IMPOSSIBILE CREARE LA CARTELLA", folder, ErrorText(error)}};
 }
 
-// One file of the export, written under its temporary name.
-struct PendingFile {
-  std::string path;
-  std::unique_ptr<TemporaryFile> binary;
-  std::unique_ptr<TextFileWriter> text;
-};
-
 }  // namespace
 
 std::vector<std::string> ExportFileStems(const std::vector<PortionToExport>& portions) {
@@ -451,29 +445,21 @@ bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string
     sink.Show(FolderMessage(outDir, error));
     return false;
   }
-  std::vector<PendingFile> pending;
-  auto fail = [&](Message m) {
-    pending.clear();  // the temporary files go
-    for (auto f = madeFolders.rbegin(); f != madeFolders.rend(); ++f) RemoveFolder(*f);
-    sink.Show(m);
-    return false;
+  // Every file is complete on the disk under its temporary name before the
+  // first takes its name; a failure leaves none of them, nor the folders made.
+  std::vector<OutputFile> out;
+  const auto addBinary = [&](const std::string& name, std::string bytes) {
+    OutputFile f;
+    f.path = InFolder(outDir, name);
+    f.raw = true;
+    f.bytes = std::move(bytes);
+    out.push_back(std::move(f));
   };
-  auto addBinary = [&](const std::string& name, const std::string& bytes) {
-    PendingFile f{InFolder(outDir, name), std::make_unique<TemporaryFile>(InFolder(outDir, name)), nullptr};
-    if (!f.binary->ok()) return fail(FileErrorMessage(FileAction::Create, f.path, ErrorText(f.binary->error())));
-    if (!f.binary->Write({bytes}) || !f.binary->Finish()) {
-      return fail(FileErrorMessage(FileAction::Write, f.path, ErrorText(f.binary->error())));
-    }
-    pending.push_back(std::move(f));
-    return true;
-  };
-  auto addText = [&](const std::string& name, const std::vector<std::string>& utf8Lines) {
-    PendingFile f{InFolder(outDir, name), nullptr, std::make_unique<TextFileWriter>(InFolder(outDir, name))};
-    if (!f.text->ok()) return fail(FileErrorMessage(FileAction::Create, f.path, f.text->error()));
-    for (const std::string& line : utf8Lines) f.text->WriteLine(Utf8ToCp1252(line));
-    if (!f.text->Finish()) return fail(FileErrorMessage(FileAction::Write, f.path, f.text->error()));
-    pending.push_back(std::move(f));
-    return true;
+  const auto addText = [&](const std::string& name, const std::vector<std::string>& utf8Lines) {
+    OutputFile f;
+    f.path = InFolder(outDir, name);
+    for (const std::string& line : utf8Lines) f.lines.push_back(Utf8ToCp1252(line));
+    out.push_back(std::move(f));
   };
 
   const std::vector<std::string> stems = ExportFileStems(portions);
@@ -489,34 +475,19 @@ bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string
                                 p.roE89LonDeg};
     const PlanimetricGrid e89E2000{"ETRF89",       "ETRF2000",       kGrs80Index, kGrs80Index, p.etLat0, p.etLon0,
                                    p.e89E2000LatDeg, p.e89E2000LonDeg};
-    if (!addBinary(f.roEd, NTv2Bytes(roEd, p, subName)) || !addBinary(f.roE89, NTv2Bytes(roE89, p, subName)) ||
-        !addBinary(f.e89E2000, NTv2Bytes(e89E2000, p, subName)) || !addBinary(f.heightShift, HeightShiftGtx(p)) ||
-        !addBinary(f.geoid, GeoidGtx(p))) {
-      return false;
-    }
+    addBinary(f.roEd, NTv2Bytes(roEd, p, subName));
+    addBinary(f.roE89, NTv2Bytes(roE89, p, subName));
+    addBinary(f.e89E2000, NTv2Bytes(e89E2000, p, subName));
+    addBinary(f.heightShift, HeightShiftGtx(p));
+    addBinary(f.geoid, GeoidGtx(p));
   }
   const std::vector<std::string> pipelines = PipelineLines(files);
-  if (!addText("pipelines.txt", pipelines) || !addText("crs.txt", CrsLines()) ||
-      !addText("README.txt", ReadmeLines(portions, files, pipelines))) {
+  addText("pipelines.txt", pipelines);
+  addText("crs.txt", CrsLines());
+  addText("README.txt", ReadmeLines(portions, files, pipelines));
+  if (!WriteOutputFiles(out, sink)) {
+    for (auto f = madeFolders.rbegin(); f != madeFolders.rend(); ++f) RemoveFolder(*f);
     return false;
-  }
-
-  // Every file is complete on the disk: now each takes its name.
-  for (std::size_t i = 0; i < pending.size(); ++i) {
-    PendingFile& f = pending[i];
-    std::string error;
-    bool placed = false;
-    if (f.binary) {
-      placed = f.binary->Commit();
-      if (!placed) error = ErrorText(f.binary->error());
-    } else {
-      placed = f.text->Commit();
-      if (!placed) error = f.text->error();
-    }
-    if (!placed) {
-      for (std::size_t k = 0; k < i; ++k) RemoveFile(WriteTarget(pending[k].path));
-      return fail(FileErrorMessage(FileAction::Write, f.path, error));
-    }
   }
   sink.Information({"PROCEDURA TERMINATA CON SUCCESSO",
                     "PORZIONI DI GRIGLIA ESPORTATE:  " + std::to_string(portions.size()), "NELLA CARTELLA", outDir});

@@ -66,8 +66,8 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
     sink.Warning({"IL FILE DEI DATI E QUELLO  ", "DEI PARAMETRI SONO LO STESSO"});
     return false;
   }
-  const std::string diagnosticsPath = DiagnosticsFilePath(rq.reportPath, rq.kind);
-  if (!CheckDiagnosticsPaths(rq.dataPath, rq.reportPath, rq.parameterPath, diagnosticsPath, rq.jsonPath, sink))
+  if (!CheckDiagnosticsPaths(rq.dataPath, rq.reportPath, rq.parameterPath, DiagnosticsFilePath(rq.reportPath, rq.kind),
+                             rq.jsonPath, sink))
     return false;
 
   // Reading: identifier, N, E, N', E' and the flag.
@@ -115,21 +115,22 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
                              FileBaseName(rq.parameterPath)};
   // The report and the parameter file, put in place together: a run never
   // leaves a report without its parameters, nor the previous ones half replaced.
-  OutputFile report{rq.reportPath, rq.kind, {}, {}};
-  OutputFile parameters{rq.parameterPath, rq.kind, {}, {}};
-  OutputFile diagnosticsFile{diagnosticsPath, rq.kind, {}, {}};
-  const DiagnosticsNames diagnosticsNames{names.data, names.report};
+  OutputFile report;
+  report.path = rq.reportPath;
+  report.kind = rq.kind;
+  OutputFile parameters;
+  parameters.path = rq.parameterPath;
+  parameters.kind = rq.kind;
   if (rq.kind == FileKind::Ascii) {
     report.lines = PlaneReportLines(table, est, names, rq.decimalSeparator);
     parameters.lines = PlaneParameterLines(est, rq.decimalSeparator);
-    diagnosticsFile.lines = DiagnosticsLines(diag, diagnosticsNames, rq.decimalSeparator);
   } else {
     report.fill = [&](WorkbookWriter& book) { FillPlaneReportWorkbook(book, table, est, names, rq.decimalSeparator); };
     parameters.fill = [&](WorkbookWriter& book) { FillPlaneParameterWorkbook(book, est); };
-    diagnosticsFile.fill = [&](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diag, diagnosticsNames, book); };
   }
-  std::vector<OutputFile> files{report, parameters, diagnosticsFile};
-  if (!rq.jsonPath.empty()) files.push_back({rq.jsonPath, FileKind::Ascii, DiagnosticsJsonLines(diag), {}});
+  std::vector<OutputFile> files{report, parameters};
+  AppendDiagnosticsFiles(files, diag, {names.data, names.report}, rq.reportPath, rq.kind, rq.decimalSeparator,
+                         rq.jsonPath);
   const bool written = WriteOutputFiles(files, sink);
   if (!written) return false;
   estimate = std::move(est);

@@ -46,21 +46,22 @@ bool CheckEstimationPaths(const SpatialEstimationRequest& r, MessageSink& sink) 
 // parameters, nor the previous ones half replaced.
 bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReportInput& input,
                           const EstimationDiagnostics& diagnostics, MessageSink& sink) {
-  OutputFile report{r.reportPath, r.kind, {}, {}};
-  OutputFile parameters{r.parameterPath, r.kind, {}, {}};
-  OutputFile diagnosticsFile{DiagnosticsFilePath(r.reportPath, r.kind), r.kind, {}, {}};
-  const DiagnosticsNames names{input.dataName, input.reportName};
+  OutputFile report;
+  report.path = r.reportPath;
+  report.kind = r.kind;
+  OutputFile parameters;
+  parameters.path = r.parameterPath;
+  parameters.kind = r.kind;
   if (r.kind == FileKind::Ascii) {
     report.lines = SpatialReportLines(input);
     parameters.lines = SpatialParameterLines(input);
-    diagnosticsFile.lines = DiagnosticsLines(diagnostics, names, r.decimalSeparator);
   } else {
     report.fill = [&](WorkbookWriter& book) { WriteSpatialReportWorkbook(input, book); };
     parameters.fill = [&](WorkbookWriter& book) { WriteSpatialParameterWorkbook(input, book); };
-    diagnosticsFile.fill = [&](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diagnostics, names, book); };
   }
-  std::vector<OutputFile> files{report, parameters, diagnosticsFile};
-  if (!r.jsonPath.empty()) files.push_back({r.jsonPath, FileKind::Ascii, DiagnosticsJsonLines(diagnostics), {}});
+  std::vector<OutputFile> files{report, parameters};
+  AppendDiagnosticsFiles(files, diagnostics, {input.dataName, input.reportName}, r.reportPath, r.kind,
+                         r.decimalSeparator, r.jsonPath);
   return WriteOutputFiles(files, sink);
 }
 

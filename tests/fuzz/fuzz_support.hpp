@@ -19,6 +19,7 @@
 
 #include "datafiles/plain_text_reader.hpp"
 #include "datafiles/workbook.hpp"
+#include "datafiles/text_encoding.hpp"
 #include "datafiles/workbook_cells.hpp"
 #include "shell/messages.hpp"
 

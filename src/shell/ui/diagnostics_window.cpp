@@ -17,8 +17,8 @@
 #include <cmath>
 #include <limits>
 
+#include "adjustment/diagnostics_files.hpp"
 #include "datafiles/formatting.hpp"
-#include "datafiles/text_encoding.hpp"
 #include "geodesy/angles.hpp"
 #include "shell/paths.hpp"
 #include "shell/platform_files.hpp"
@@ -79,10 +79,6 @@ class NumberItem : public QTableWidgetItem {
   }
 };
 
-std::string Displayed(const EstimationDiagnostics& d, const std::string& id) {
-  return d.idsAreCp1252 ? Cp1252ToUtf8(id) : id;
-}
-
 QString SummaryText(const EstimationDiagnostics& d, char sep) {
   const AdjustmentStatistics& s = d.statistics;
   if (!s.sigma0) return QStringLiteral("Sistema isodeterminato (ridondanza 0): nessun test è possibile.");
@@ -102,7 +98,7 @@ QString SummaryText(const EstimationDiagnostics& d, char sep) {
   text += QStringLiteral(", componenti sospette: %1").arg(suspects);
   if (!d.excluded.empty()) {
     QStringList ids;
-    for (const Exclusion& x : d.excluded) ids << Q(Displayed(d, x.id));
+    for (const Exclusion& x : d.excluded) ids << Q(DisplayedId(d, x.id));
     text += QStringLiteral(", punti esclusi: %1").arg(ids.join(QStringLiteral(", ")));
   }
   return text + QLatin1Char('.');
@@ -125,7 +121,7 @@ std::vector<ResidualPlotPoint> PlotPoints(const EstimationDiagnostics& d) {
   }
   for (const DiagnosticsPoint& p : d.points) {
     ResidualPlotPoint q;
-    q.id = Q(Displayed(d, p.id));
+    q.id = Q(DisplayedId(d, p.id));
     q.x = d.geographic ? SexagesimalToDecimal(p.x) * shrink : p.x;
     q.y = d.geographic ? SexagesimalToDecimal(p.y) : p.y;
     q.check = true;
@@ -333,7 +329,7 @@ void DiagnosticsWindow::fillTable(const EstimationDiagnostics& d, char sep) {
   int row = 0;
   for (const DiagnosticsPoint& p : d.points) {
     int column = 0;
-    table_->setItem(row, column++, new QTableWidgetItem(Q(Displayed(d, p.id))));
+    table_->setItem(row, column++, new QTableWidgetItem(Q(DisplayedId(d, p.id))));
     table_->setItem(row, column++, new NumberItem(QString::number(p.code), p.code));
     double largest = -1;
     QString axisOfLargest;
@@ -344,8 +340,7 @@ void DiagnosticsWindow::fillTable(const EstimationDiagnostics& d, char sep) {
       table_->setItem(row, column++, new NumberItem(residual, t.residual.value_or(0.0)));
       if (t.w && std::fabs(*t.w) > largest) {
         largest = std::fabs(*t.w);
-        axisOfLargest = c.axis == 'N' ? QStringLiteral("Nord") : (c.axis == 'E' ? QStringLiteral("Est")
-                                                                                  : QStringLiteral("Quota"));
+        axisOfLargest = Q(AxisName(c.axis));
       }
       used = used || t.used;
       suspect = suspect || t.suspect;
