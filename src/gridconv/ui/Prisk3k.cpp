@@ -675,8 +675,6 @@ void Prisk3k::RunFile() {
         progressBar()->setMinimum(1);
         shown = true;
       }
-      // A dataset whose size is not known beforehand: the bar grows with it.
-      if (done > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(done));
       setProgress(static_cast<int>(done));
     };
     // GIS data streams through whatever its size: no capacity.

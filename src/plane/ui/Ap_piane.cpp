@@ -167,9 +167,8 @@ void Ap_piane::Run() {
     int shownStep = -1;
     const auto progress = [&](long i, long total) {
       // The bar runs over the points; it is redrawn once per percent. A
-      // dataset's size may be unknown: the bar grows with it.
-      if (i == 1) beginProgress(static_cast<int>(total > 0 ? total : 1));
-      if (i > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(i));
+      // dataset's size may be unknown: the bar grows with it (setProgress).
+      if (i == 1) beginProgress(static_cast<int>(total));
       const int step = static_cast<int>(i * 100 / std::max(total, i));
       if (step != shownStep || i == total) {
         shownStep = step;

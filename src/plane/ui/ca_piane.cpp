@@ -190,31 +190,28 @@ void ca_piane::Run() {
   rq.variant = variant_;
   rq.decimalSeparator = decimalSeparator();
   rq.capacity = kPlaneEstimationCapacity;
-  bool done = false;
-  PlaneEstimate estimate;
-  EstimationDiagnostics diagnostics;
-  {
-    WaitCursor wait;
-    done = RunPlaneEstimation(rq, table_, estimate, diagnostics, sink());
-  }
-  if (done) showRun(rq, std::move(estimate), std::move(diagnostics));
+  estimate(rq);
   forgetOutputChoices();
 }
 
 void ca_piane::rerunWithSnooping() {
   PlaneEstimationRequest rq = lastRequest_;
   rq.snoop = true;
+  estimate(rq);
+}
+
+void ca_piane::estimate(const PlaneEstimationRequest& rq) {
   bool done = false;
-  PlaneEstimate estimate;
+  PlaneEstimate result;
   EstimationDiagnostics diagnostics;
   std::vector<PlaneDoublePoint> table;
   {
     WaitCursor wait;
-    done = RunPlaneEstimation(rq, table, estimate, diagnostics, sink());
+    done = RunPlaneEstimation(rq, table, result, diagnostics, sink());
   }
   if (!done) return;
   table_ = std::move(table);
-  showRun(rq, std::move(estimate), std::move(diagnostics));
+  showRun(rq, std::move(result), std::move(diagnostics));
 }
 
 void ca_piane::showRun(const PlaneEstimationRequest& rq, PlaneEstimate estimate, EstimationDiagnostics diagnostics) {

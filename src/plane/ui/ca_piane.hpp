@@ -49,6 +49,9 @@ class ca_piane : public EstimationWindow {
 
   void AZZERA() override;
   void rerunWithSnooping() override;
+  // Runs the estimation of `request`; when it ends well, its double points
+  // are kept and its results shown (showRun).
+  void estimate(const PlaneEstimationRequest& request);
   // Shows the results of a successful run and its messages.
   void showRun(const PlaneEstimationRequest& request, PlaneEstimate estimate, EstimationDiagnostics diagnostics);
   void variantChosen(int index);

@@ -516,9 +516,7 @@ std::string ToolWindow::askPath(const FileSlot& slot) {
   FileDialogRequest request = FileDialogFor(slot.role, kind_, dataPath);
   request.title = slot.button->text();
   request.buttonName = slot.button->objectName();
-  const QString chosen =
-      g_dialogProvider ? g_dialogProvider(this, request) : RunQtFileDialog(this, request);
-  return chosen.toStdString();
+  return askFile(this, request).toStdString();
 }
 
 std::string ToolWindow::askFolder(const QString& title, const QString& buttonName) {
@@ -526,9 +524,7 @@ std::string ToolWindow::askFolder(const QString& title, const QString& buttonNam
   request.folder = true;
   request.title = title;
   request.buttonName = buttonName;
-  const QString chosen =
-      g_dialogProvider ? g_dialogProvider(this, request) : RunQtFileDialog(this, request);
-  return chosen.toStdString();
+  return askFile(this, request).toStdString();
 }
 
 bool ToolWindow::chooseInputFile(FileSlot& slot) {
@@ -637,6 +633,9 @@ void ToolWindow::beginProgress(int maximum) {
 }
 
 void ToolWindow::setProgress(int value) {
+  // A run whose size is not known beforehand (a GIS dataset's features)
+  // stretches the bar as it goes.
+  if (value > progress_->maximum()) progress_->setMaximum(value);
   progress_->setValue(value);
 }
 

@@ -327,6 +327,8 @@ class ToolWindow : public QWidget {
   void showPath(FileSlot& slot);
 
   // Progress bar along the bottom, shown only while results are written.
+  // A maximum of 0 or less is 1; a value past the maximum stretches it (a
+  // run whose size is not known beforehand).
   void beginProgress(int maximum);
   void setProgress(int value);
   void endProgress();

@@ -192,11 +192,6 @@ void Ap_spaz::Run() {
     if (fileKind() == FileKind::Gis) {
       // A dataset streams through whatever its size; its size may be unknown.
       request.capacity = kNoCapacity;
-      request.progress = [this](long done, long total) {
-        if (done == 1) beginProgress(static_cast<int>(total > 0 ? total : 1));
-        if (done > progressBar()->maximum()) progressBar()->setMaximum(static_cast<int>(done));
-        setProgress(static_cast<int>(done));
-      };
       if (const GisRunsTable* runs = GisRuns(sink())) runs->spatial(request, loaded_, GisOptions{}, sink());
     } else {
       std::vector<SpatialPoint> points;
