@@ -60,6 +60,14 @@ bool DeclaresCrs(GisFormat format) { return format != GisFormat::Dxf && format !
 
 bool HoldsSeveralLayers(GisFormat format) { return format == GisFormat::GeoPackage; }
 
+SideFileSuffixes SideFileSuffixesOf(GisFormat format) {
+  switch (format) {
+    case GisFormat::Shapefile: return {{".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx"}, {}};
+    case GisFormat::GeoPackage: return {{}, {"-journal", "-wal", "-shm"}};
+    default: return {};
+  }
+}
+
 std::vector<std::string> DatasetSideFiles(std::string_view path, GisFormat format) {
   const std::string_view extension = Extension(path);
   const std::string stem(path.substr(0, path.size() - extension.size() - (extension.empty() ? 0 : 1)));
@@ -73,16 +81,9 @@ std::vector<std::string> DatasetSideFiles(std::string_view path, GisFormat forma
       for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     sides.push_back(stem + s);
   };
-  switch (format) {
-    case GisFormat::Shapefile:
-      for (const char* s : {".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx"}) add(s);
-      break;
-    case GisFormat::GeoPackage:
-      for (const char* s : {"-journal", "-wal", "-shm"}) sides.push_back(std::string(path) + s);
-      break;
-    default:
-      break;
-  }
+  const SideFileSuffixes suffixes = SideFileSuffixesOf(format);
+  for (const char* s : suffixes.forExtension) add(s);
+  for (const char* s : suffixes.afterName) sides.push_back(std::string(path) + s);
   return sides;
 }
 

@@ -39,6 +39,16 @@ bool DeclaresCrs(GisFormat format);
 // Shapefile, GeoJSON, FlatGeobuf, DXF or CSV file is one layer).
 bool HoldsSeveralLayers(GisFormat format);
 
+// The side files of the format: suffixes that take the place of the main
+// file's extension (a Shapefile's ".shx", ".dbf", ".prj", ".cpg", ".qix",
+// ".sbn", ".sbx") or follow its whole name (a GeoPackage's SQLite journals
+// "-journal", "-wal", "-shm"), in lower case.
+struct SideFileSuffixes {
+  std::vector<const char*> forExtension;
+  std::vector<const char*> afterName;
+};
+SideFileSuffixes SideFileSuffixesOf(GisFormat format);
+
 // The files of a dataset of the format at `path` besides `path` itself that
 // are read or written with it: a Shapefile's .shx, .dbf, .prj, .cpg (and the
 // spatial indexes .qix, .sbn, .sbx); a GeoPackage's SQLite journals

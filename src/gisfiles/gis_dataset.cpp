@@ -94,19 +94,10 @@ void DatasetParts(GisFormat format, const std::string& path, std::vector<std::st
   std::string main = dot == std::string::npos ? std::string() : path.substr(dot);
   for (char& c : main) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   parts = {main};
-  switch (format) {
-    case GisFormat::Shapefile:
-      for (const char* s : {".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx"}) parts.push_back(s);
-      break;
-    case GisFormat::GeoPackage:
-      for (const char* s : {"-journal", "-wal", "-shm"}) parts.push_back(main + s);
-      break;
-    case GisFormat::Dxf:
-      transient.push_back(main + ".tmp");
-      break;
-    default:
-      break;
-  }
+  const SideFileSuffixes suffixes = SideFileSuffixesOf(format);
+  for (const char* s : suffixes.forExtension) parts.push_back(s);
+  for (const char* s : suffixes.afterName) parts.push_back(main + s);
+  if (format == GisFormat::Dxf) transient.push_back(main + ".tmp");
 }
 
 // The output layer of one input layer, with the fields of its features.
