@@ -165,27 +165,15 @@ std::string HeightShiftGtx(const GridPortion& p) {
 // ---------------------------------------------------------------------------
 // Names
 
-std::string LastComponent(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 // The grids' names go into PROJ strings, where a blank ends a value and a
 // comma separates grids, and into Windows-1252 text files: only ASCII
 // letters, digits, '-' and '_' are kept.
 std::string SafeStem(const std::string& fileName) {
-  std::string stem = LastComponent(fileName);
+  std::string stem = LastPathComponent(fileName);
   for (char& c : stem) {
     if (!IsNameCharacter(c)) c = '_';
   }
@@ -199,12 +187,6 @@ struct PortionFiles {
 PortionFiles FilesOf(const std::string& stem) {
   return {stem + "_roma40_ed50.gsb", stem + "_roma40_etrf89.gsb", stem + "_etrf89_etrf2000.gsb",
           stem + "_etrf89_etrf2000_quote.gtx", stem + "_geoide.gtx"};
-}
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char last = folder.back();
-  return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +298,7 @@ std::vector<std::string> ReadmeLines(const std::vector<PortionToExport>& portion
   };
   for (std::size_t i = 0; i < portions.size(); ++i) {
     const GridPortion& p = portions[i].grid.get();
-    l.push_back("  " + LastComponent(portions[i].fileName) + "  (" +
+    l.push_back("  " + LastPathComponent(portions[i].fileName) + "  (" +
                 (p.kind == 2 ? "foglio al 50.000 " : "punto TQR95 ") + p.zoneId + ")");
     l.push_back("    ROMA40-ED50:      " + Cp1252ToUtf8(p.epochRoEd) + "   -> " + files[i].roEd);
     l.push_back("    ROMA40-ETRF89:    " + Cp1252ToUtf8(p.epochRoE89) + "   -> " + files[i].roE89);
@@ -416,7 +398,7 @@ std::vector<std::string> ExportFileStems(const std::vector<PortionToExport>& por
     // Unique even where the file system ignores letter case.
     for (int n = 2;; ++n) {
       bool taken = false;
-      for (const std::string& s : stems) taken = taken || UpperAscii(s) == UpperAscii(stem);
+      for (const std::string& s : stems) taken = taken || EqualInCapitals(s, stem);
       if (!taken) break;
       stem = base + "_" + std::to_string(n);
     }
@@ -450,14 +432,14 @@ bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string
   std::vector<OutputFile> out;
   const auto addBinary = [&](const std::string& name, std::string bytes) {
     OutputFile f;
-    f.path = InFolder(outDir, name);
+    f.path = PathInFolder(outDir, name);
     f.raw = true;
     f.bytes = std::move(bytes);
     out.push_back(std::move(f));
   };
   const auto addText = [&](const std::string& name, const std::vector<std::string>& utf8Lines) {
     OutputFile f;
-    f.path = InFolder(outDir, name);
+    f.path = PathInFolder(outDir, name);
     for (const std::string& line : utf8Lines) f.lines.push_back(Utf8ToCp1252(line));
     out.push_back(std::move(f));
   };
@@ -468,7 +450,7 @@ bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string
     const GridPortion& p = portions[i].grid.get();
     const PortionFiles f = FilesOf(stems[i]);
     files.push_back(f);
-    const std::string subName = UpperAscii(stems[i]);
+    const std::string subName = AsciiCapitals(stems[i]);
     const PlanimetricGrid roEd{"ROMA40", "ED50", kHayfordIndex, kHayfordIndex, p.roLat0, p.roLon0, p.roEdLatDeg,
                                p.roEdLonDeg};
     const PlanimetricGrid roE89{"ROMA40", "ETRF89", kHayfordIndex, kGrs80Index, p.roLat0, p.roLon0, p.roE89LatDeg,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gridconv/point_conversion.hpp"
+#include "shell/paths.hpp"
 
 namespace prisk {
 namespace {
@@ -20,14 +21,6 @@ namespace fs = std::filesystem;
 constexpr double kIndexMargin = 0.005;  // degrees, 18"
 // Most bins of the index, whatever the spread of the portions.
 constexpr long kMostBins = long{1} << 22;
-
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 // The box a point must lie in for the zone test of `grid` to pass: the
 // intersection of the grid and geoid boxes, widened by the margin. Empty
@@ -56,7 +49,7 @@ double Median(std::vector<double> values) {
 bool IsGridFileName(const std::string& name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || name.size() - dot < 4) return false;
-  if (UpperCased(name.substr(dot + 1, 2)) != "GK") return false;
+  if (AsciiCapitals(name.substr(dot + 1, 2)) != "GK") return false;
   const std::string_view last = std::string_view(name).substr(dot + 3);
   if (last.size() == 1) return true;
   const auto lead = static_cast<unsigned char>(last[0]);
@@ -64,17 +57,6 @@ bool IsGridFileName(const std::string& name) {
   if (length != last.size()) return false;
   return std::all_of(last.begin() + 1, last.end(),
                      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  const char end = folder.back();
-  return end == '/' || end == '\\' ? folder + name : folder + "/" + name;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // What names the file on disk, for loading a file named twice only once:
@@ -109,7 +91,7 @@ GridMosaic::GridMosaic(std::vector<MosaicPortion> portions) {
   std::erase_if(portions, [](const MosaicPortion& p) { return !p.grid.loaded(); });
   std::vector<std::pair<std::string, std::size_t>> order;
   order.reserve(portions.size());
-  for (std::size_t i = 0; i < portions.size(); ++i) order.emplace_back(UpperCased(portions[i].fileName), i);
+  for (std::size_t i = 0; i < portions.size(); ++i) order.emplace_back(AsciiCapitals(portions[i].fileName), i);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   portions_.reserve(portions.size());
@@ -119,7 +101,7 @@ GridMosaic::GridMosaic(std::vector<MosaicPortion> portions) {
 
 GridMosaic GridMosaic::Single(GridPortion grid, const std::string& path) {
   std::vector<MosaicPortion> one;
-  one.push_back({BaseName(path), path, std::move(grid)});
+  one.push_back({LastPathComponent(path), path, std::move(grid)});
   return GridMosaic(std::move(one));
 }
 
@@ -270,7 +252,7 @@ bool ListGridFileEntries(const std::string& folder, std::vector<GridFileEntry>& 
     return false;
   }
   std::sort(entries.begin(), entries.end(), [](const GridFileEntry& a, const GridFileEntry& b) {
-    const std::string ua = UpperCased(a.name), ub = UpperCased(b.name);
+    const std::string ua = AsciiCapitals(a.name), ub = AsciiCapitals(b.name);
     return ua != ub ? ua < ub : a.name < b.name;
   });
   return true;
@@ -312,7 +294,7 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
   };
   for (const std::string& path : paths) {
     if (!IsFolder(path)) {
-      want(path, BaseName(path), DiskKey(path));
+      want(path, LastPathComponent(path), DiskKey(path));
       continue;
     }
     std::vector<GridFileEntry> names;
@@ -329,12 +311,12 @@ GridMosaic LoadGridMosaic(const std::vector<std::string>& paths, MessageSink& si
     // only links need resolving one by one.
     const std::string folderKey = DiskKey(path);
     for (const GridFileEntry& e : names) {
-      const std::string file = JoinPath(path, e.name);
-      want(file, e.name, e.link ? DiskKey(file) : JoinPath(folderKey, e.name));
+      const std::string file = PathInFolder(path, e.name);
+      want(file, e.name, e.link ? DiskKey(file) : PathInFolder(folderKey, e.name));
     }
   }
   std::stable_sort(wanted.begin(), wanted.end(),
-                   [](const Wanted& a, const Wanted& b) { return UpperCased(a.name) < UpperCased(b.name); });
+                   [](const Wanted& a, const Wanted& b) { return AsciiCapitals(a.name) < AsciiCapitals(b.name); });
 
   std::vector<MosaicPortion> loaded;
   loaded.reserve(wanted.size());

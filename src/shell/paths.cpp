@@ -49,6 +49,27 @@ char32_t NextInCapitals(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+std::string LastPathComponent(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string PathInFolder(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  const char last = folder.back();
+  std::string path(folder);
+  if (last != '/' && last != '\\') path += '/';
+  return path += name;
+}
+
+std::string AsciiCapitals(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 bool EqualInCapitals(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;

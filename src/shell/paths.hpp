@@ -37,6 +37,14 @@ std::string ShortenPathForDisplay(std::string_view path, std::size_t limit);
 // of Latin-1) even when they do not exist yet.
 bool SameFile(std::string_view a, std::string_view b);
 
+// The last component of a path (the whole path when it has no separator).
+std::string LastPathComponent(std::string_view path);
+// `name` in `folder`, joined by "/" unless the folder ends with a separator
+// ("" stands for the current folder: the name alone).
+std::string PathInFolder(std::string_view folder, std::string_view name);
+// The text with its ASCII small letters made capitals; other bytes as they are.
+std::string AsciiCapitals(std::string_view text);
+
 // True when the UTF-8 texts are equal after conversion to capitals of the
 // ASCII letters and the accented letters of Latin-1 (à → À); any other byte
 // stands for itself.
