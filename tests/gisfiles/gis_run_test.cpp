@@ -10,9 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "../common/file_bytes.hpp"
+#include "../common/gis_fixtures.hpp"
 #include "datafiles/plain_text_reader.hpp"
 #include "geodesy/angles.hpp"
-#include "../common/gis_fixtures.hpp"
 
 namespace prisk {
 namespace {
@@ -42,10 +43,7 @@ class StepMapper : public VertexMapper {
   double dx = 1000, dy = 2000;
 };
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadAll;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -245,7 +243,7 @@ TEST(GisRun, GeoJsonIdsOnlyWhereTheFileHasThem) {
   ASSERT_EQ(with[0].features.size(), 2u);
   EXPECT_EQ(with[0].features[0].fid, 7);
   EXPECT_EQ(with[0].features[1].fid, 0);
-  EXPECT_EQ(Bytes(dir.P("senza_out.geojson")).find("\"id\""), std::string::npos);
+  EXPECT_EQ(ReadAll(dir.P("senza_out.geojson")).find("\"id\""), std::string::npos);
 }
 
 // The same output for any number of threads, over many chunks.
@@ -300,7 +298,7 @@ TEST(GisRun, ACsvKeepsItsSeparatorDecimalMarkAndColumns) {
   RecordingSink sink;
   const GisRunResult result = RunGisDataset(Request(dir.P("punti.csv"), dir.P("uscita.csv")), mapper, sink);
   ASSERT_TRUE(result.completed);
-  EXPECT_EQ(Bytes(dir.P("uscita.csv")),
+  EXPECT_EQ(ReadAll(dir.P("uscita.csv")),
             "Punto;Nord;Est;Quota;Note\r\n"
             "P1;4502000,500;501000,250;110,000;\"a;b\"\r\n"
             "P2;4502001,000;501001,000;111,000;\r\n"
@@ -325,7 +323,7 @@ TEST(GisRun, PackedAnglesOfACsvInTheProgramsNotation) {
   r.inputRomeLongitudes = r.outputRomeLongitudes = true;
   RecordingSink sink;
   ASSERT_TRUE(RunGisDataset(r, mapper, sink).completed);
-  EXPECT_EQ(Bytes(dir.P("uscita.csv")),
+  EXPECT_EQ(ReadAll(dir.P("uscita.csv")),
             "id,lat,lon,h\r\nA,41.55123450,0.29445000,22.500\r\nB,42.00000000,1.10000000,17.000\r\n");
   // A mapper that keeps heights leaves the height column as it was.
   struct Still : StepMapper {
@@ -333,7 +331,7 @@ TEST(GisRun, PackedAnglesOfACsvInTheProgramsNotation) {
   } still;
   still.dx = still.dy = 0;
   ASSERT_TRUE(RunGisDataset(r, still, sink).completed);
-  EXPECT_EQ(Bytes(dir.P("uscita.csv")),
+  EXPECT_EQ(ReadAll(dir.P("uscita.csv")),
             "id,lat,lon,h\r\nA,41.55123450,-0.30155000,12.5\r\nB,42.00000000,0.10000000,7\r\n");
 }
 
@@ -353,7 +351,7 @@ TEST(GisRun, CsvRowsAndGisPointsCrossOver) {
             (ReadFeature{2, {{"nome", "C2"}, {"classe", "B,1"}}, "POINT Z (501001 4502001 21)"}));
 
   ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.gpkg"), dir.P("ritorno.csv")), mapper, sink).completed);
-  EXPECT_EQ(Bytes(dir.P("ritorno.csv")),
+  EXPECT_EQ(ReadAll(dir.P("ritorno.csv")),
             "nome,classe,nord,est,quota\r\n"
             "C1,A,4504000.500,502000.250,30.000\r\n"
             "C2,\"B,1\",4504001.000,502001.000,31.000\r\n");
@@ -373,12 +371,12 @@ TEST(GisRun, PointsOfALayerOfAnyTypeKeepTheirHeightsInACsv) {
   ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.gpkg"), dir.P("punti.dxf")), mapper, sink).completed);
   ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.gpkg"), dir.P("punti.csv")), mapper, sink).completed);
   ASSERT_TRUE(RunGisDataset(Request(dir.P("punti.dxf"), dir.P("da_dxf.csv")), mapper, sink).completed);
-  EXPECT_EQ(Bytes(dir.P("punti.csv")),
+  EXPECT_EQ(ReadAll(dir.P("punti.csv")),
             "Layer,nord,est,quota\r\n"
             "CAPISALDI,4502000.000,501000.000,110.500\r\n"
             "SPIGOLI,4502001.000,501001.000,\r\n");
   // The DXF's fields are GDAL's (Layer, SubClasses, ...): its points and heights.
-  const std::string fromDxf = Bytes(dir.P("da_dxf.csv"));
+  const std::string fromDxf = ReadAll(dir.P("da_dxf.csv"));
   EXPECT_NE(fromDxf.find(",4504000.000,502000.000,120.500\r\n"), std::string::npos) << fromDxf;
   EXPECT_NE(fromDxf.find("CAPISALDI"), std::string::npos) << fromDxf;
 }
@@ -421,7 +419,7 @@ TEST(GisRun, RefusedRunsWriteNothing) {
     EXPECT_EQ(sink.messages[0].lines[0], c.firstLine) << c.data << " -> " << c.results;
     EXPECT_EQ(dir.Names(), before) << c.data << " -> " << c.results;
   }
-  EXPECT_EQ(Bytes(dir.P("vecchio.shp")), "vecchio");
+  EXPECT_EQ(ReadAll(dir.P("vecchio.shp")), "vecchio");
 }
 
 // A feature the output cannot hold, met after thousands were written: the
@@ -434,7 +432,7 @@ TEST(GisRun, AGeometryTheFormatCannotHoldStopsTheRun) {
   mixed.features.push_back({OGRNullFID, {}, "MULTIPOINT (1 2,3 4)"});
   WriteDataset(dir.P("misto.gpkg"), "GPKG", {mixed});
   WriteDataset(dir.P("uscita.shp"), "ESRI Shapefile", {Roads()});
-  const std::string old = Bytes(dir.P("uscita.shp"));
+  const std::string old = ReadAll(dir.P("uscita.shp"));
   const std::vector<std::string> before = dir.Names();
   StepMapper mapper;
   const std::pair<const char*, const char*> cases[] = {
@@ -450,7 +448,7 @@ TEST(GisRun, AGeometryTheFormatCannotHoldStopsTheRun) {
     EXPECT_EQ(sink.messages[0].lines[1], line) << out;
     EXPECT_EQ(dir.Names(), before);
   }
-  EXPECT_EQ(Bytes(dir.P("uscita.shp")), old);
+  EXPECT_EQ(ReadAll(dir.P("uscita.shp")), old);
 }
 
 // A folder that cannot be written (read-only; a file where the folder

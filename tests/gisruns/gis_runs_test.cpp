@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "../common/file_bytes.hpp"
 #include "../common/gis_fixtures.hpp"
 #include "datafiles/formatting.hpp"
 #include "datafiles/plain_text_reader.hpp"
@@ -24,19 +25,14 @@
 namespace prisk {
 namespace {
 
+using testing::CrLfLines;
 using testing::FixtureFeature;
 using testing::FixtureLayer;
+using testing::ReadAll;
 using testing::ScratchFolder;
 using testing::WriteDataset;
 
 const std::string kData = std::string(PRISK_SOURCE_DIR) + "/data";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Tokens(const std::string& line) {
   std::istringstream in(line);
@@ -48,9 +44,7 @@ std::vector<std::string> Tokens(const std::string& line) {
 // The point lines of a results file by identifier: their fields.
 std::map<std::string, std::vector<std::string>> ResultsFields(const std::string& path) {
   std::map<std::string, std::vector<std::string>> fields;
-  std::istringstream in(ReadAll(path));
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : CrLfLines(ReadAll(path))) {
     if (line.empty() || line[0] == '/') continue;
     const std::vector<std::string> t = Tokens(line);
     fields[t[0]] = t;

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "../common/file_bytes.hpp"
+
 namespace prisk {
 namespace {
 
@@ -35,10 +37,6 @@ class PlatformFiles : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string P(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -105,17 +103,17 @@ TEST_F(PlatformFiles, TemporaryFileTakesThePlaceOfTheTargetOnlyOnCommit) {
     EXPECT_EQ(fs::path(file.path()).filename().string().rfind(".prisk3k-", 0), 0u);
     // Eight parts: more than one call of the system takes at once on some systems.
     EXPECT_TRUE(file.Write({"a", "", "b", "c", "d", "e", "f", "g", "h", "i"}));
-    EXPECT_EQ(Bytes(P("risultati.txt")), "vecchio");
+    EXPECT_EQ(testing::ReadAll(P("risultati.txt")), "vecchio");
     TemporaryFile moved(std::move(file));  // the temporary file goes with it
     EXPECT_FALSE(file.ok());
     ASSERT_TRUE(moved.Commit()) << ErrorText(moved.error());
   }
-  EXPECT_EQ(Bytes(P("risultati.txt")), "abcdefghi");
+  EXPECT_EQ(testing::ReadAll(P("risultati.txt")), "abcdefghi");
   {
     TemporaryFile discarded(P("risultati.txt"));
     ASSERT_TRUE(discarded.Write({"mai"}));
   }
-  EXPECT_EQ(Bytes(P("risultati.txt")), "abcdefghi");
+  EXPECT_EQ(testing::ReadAll(P("risultati.txt")), "abcdefghi");
   EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
 }
 
@@ -137,12 +135,12 @@ TEST_F(PlatformFiles, TemporaryFileSetPutsEveryPartInPlaceOnCommit) {
                                                        P("strade.prj"), P("strade.cpg")}));
     for (const char* written : {".shp", ".shx", ".dbf", ".cpg", ".dxf.tmp"})
       std::ofstream(stem + written, std::ios::binary) << "nuovo" << written;
-    EXPECT_EQ(Bytes(P("strade.shp")), "vecchio");
+    EXPECT_EQ(testing::ReadAll(P("strade.shp")), "vecchio");
     ASSERT_TRUE(set.Commit()) << ErrorText(set.error());
   }
   EXPECT_EQ(Names(), (std::vector<std::string>{"strade.cpg", "strade.dbf", "strade.shp", "strade.shx"}));
-  EXPECT_EQ(Bytes(P("strade.shp")), "nuovo.shp");
-  EXPECT_EQ(Bytes(P("strade.cpg")), "nuovo.cpg");
+  EXPECT_EQ(testing::ReadAll(P("strade.shp")), "nuovo.shp");
+  EXPECT_EQ(testing::ReadAll(P("strade.cpg")), "nuovo.cpg");
   // The replaced file's permissions go to its successor.
   EXPECT_EQ(fs::status(P("strade.dbf")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -225,7 +223,7 @@ TEST_P(CleanupOnSignal, NoTemporaryFileIsLeftAndTheOldFileIsKept) {
   }));
   EXPECT_TRUE(EndsBy(child, signal));
   EXPECT_EQ(Names(), std::vector<std::string>{"risultati.txt"});
-  EXPECT_EQ(Bytes(P("risultati.txt")), "vecchio\r\n");
+  EXPECT_EQ(testing::ReadAll(P("risultati.txt")), "vecchio\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CleanupOnSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
