@@ -16,12 +16,12 @@
 #include <QTest>
 
 #include <cmath>
-#include <deque>
 
 #include "../../common/qt_find.hpp"
 #include "../../plane/synthetic_points.hpp"
 #include "plane/plane_diagnostics.hpp"
 #include "shell/ui/tool_window.hpp"
+#include "window_fixture.hpp"
 
 using namespace prisk;
 using prisk::testing::Find;
@@ -67,8 +67,7 @@ class DiagnosticsWindowTest : public QObject {
 
  private:
   RecordingSink sink_;
-  std::deque<QString> answers_;
-  std::vector<FileDialogRequest> asked_;
+  testing::DialogStandIn dialogs_;
   QTemporaryDir dir_;
 
   std::unique_ptr<DiagnosticsWindow> Open() {
@@ -79,15 +78,9 @@ class DiagnosticsWindowTest : public QObject {
  private slots:
   void init() {
     sink_.messages.clear();
-    answers_.clear();
-    asked_.clear();
-    ToolWindow::setFileDialogProvider([this](QWidget*, const FileDialogRequest& request) {
-      asked_.push_back(request);
-      if (answers_.empty()) return QString();
-      QString a = answers_.front();
-      answers_.pop_front();
-      return a;
-    });
+    dialogs_.answers.clear();
+    dialogs_.requests.clear();
+    dialogs_.install();
   }
   void cleanup() { ToolWindow::setFileDialogProvider({}); }
 
@@ -146,14 +139,14 @@ class DiagnosticsWindowTest : public QObject {
     auto w = Open();
     const EstimationDiagnostics d = Diagnostics(true, std::nullopt);
     w->setDiagnostics(&d, '.');
-    answers_ = {P("residui.png"), P("residui.svg")};
+    dialogs_.answers = {P("residui.png"), P("residui.svg")};
     Find<QPushButton>(w.get(), "CommandSalvaPng")->click();
     Find<QPushButton>(w.get(), "CommandSalvaSvg")->click();
-    QCOMPARE(asked_.size(), std::size_t{2});
-    QVERIFY(asked_[0].save);
-    QCOMPARE(asked_[0].filters, QStringList{QStringLiteral("PNG (*.png)")});
-    QCOMPARE(asked_[1].defaultSuffix, QStringLiteral("svg"));
-    QCOMPARE(asked_[1].buttonName, QStringLiteral("CommandSalvaSvg"));
+    QCOMPARE(dialogs_.requests.size(), std::size_t{2});
+    QVERIFY(dialogs_.requests[0].save);
+    QCOMPARE(dialogs_.requests[0].filters, QStringList{QStringLiteral("PNG (*.png)")});
+    QCOMPARE(dialogs_.requests[1].defaultSuffix, QStringLiteral("svg"));
+    QCOMPARE(dialogs_.requests[1].buttonName, QStringLiteral("CommandSalvaSvg"));
     const QImage png(P("residui.png"));
     QVERIFY(!png.isNull());
     QVERIFY(png.width() >= 1200);
@@ -169,7 +162,7 @@ class DiagnosticsWindowTest : public QObject {
     // with the file warning.
     Find<QPushButton>(w.get(), "CommandSalvaPng")->click();
     QVERIFY(sink_.messages.empty());
-    answers_ = {P("manca/residui.png")};
+    dialogs_.answers = {P("manca/residui.png")};
     Find<QPushButton>(w.get(), "CommandSalvaPng")->click();
     QCOMPARE(sink_.messages.size(), std::size_t{1});
     QCOMPARE(sink_.messages[0].icon, MessageIcon::Warning);
