@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "../common/dense_least_squares.hpp"
+#include "../common/file_bytes.hpp"
+#include "../common/scratch_folder.hpp"
 #include "datafiles/formatting.hpp"
 #include "plane/plane_runs.hpp"
 #include "synthetic_points.hpp"
@@ -67,23 +69,6 @@ TEST(PlaneDiagnostics, CleanPointsRaiseNoSuspectAndPassTheGlobalTest) {
   EXPECT_FALSE(SnoopCandidate(tau.diagnostics.statistics).has_value());
 }
 
-// A fresh folder per test.
-class Folder {
- public:
-  Folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() / ("prisk_plane_diag_" + std::string(info->name()) + "_" +
-                                         std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 std::string DataFile(const std::vector<PlaneDoublePoint>& table) {
   std::string text;
   for (const PlaneDoublePoint& p : table) {
@@ -96,18 +81,11 @@ std::string DataFile(const std::vector<PlaneDoublePoint>& table) {
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-PlaneEstimationRequest Request(const Folder& dir, const std::string& data, const std::string& tag) {
+PlaneEstimationRequest Request(const testing::ScratchFolder& dir, const std::string& data, const std::string& tag) {
   PlaneEstimationRequest rq;
-  rq.dataPath = dir / data;
-  rq.reportPath = dir / ("report_" + tag + ".txt");
-  rq.parameterPath = dir / ("parametri_" + tag + ".txt");
+  rq.dataPath = dir.P(data);
+  rq.reportPath = dir.P("report_" + tag + ".txt");
+  rq.parameterPath = dir.P("parametri_" + tag + ".txt");
   rq.kind = FileKind::Ascii;
   rq.variant = PlaneVariant::Similarity;
   rq.tests = Known();
@@ -115,7 +93,7 @@ PlaneEstimationRequest Request(const Folder& dir, const std::string& data, const
 }
 
 TEST(PlaneDiagnostics, SnoopingRemovesExactlyTheBlunderAndNeverACheckPoint) {
-  Folder dir;
+  testing::ScratchFolder dir;
   const auto clean = testing::SyntheticPoints(kSimilarity, 40, kSigma, 31);
   auto table = clean;
   const std::size_t wrong = 17;
@@ -138,7 +116,7 @@ TEST(PlaneDiagnostics, SnoopingRemovesExactlyTheBlunderAndNeverACheckPoint) {
   EXPECT_FALSE(checkEast.mdb.has_value());
   EXPECT_GT(*checkEast.w, 40.0);
 
-  Write(dir / "doppi.txt", DataFile(table));
+  Write(dir.P("doppi.txt"), DataFile(table));
   PlaneEstimationRequest rq = Request(dir, "doppi.txt", "s");
   rq.snoop = true;
   std::vector<PlaneDoublePoint> final;
@@ -164,12 +142,12 @@ TEST(PlaneDiagnostics, SnoopingRemovesExactlyTheBlunderAndNeverACheckPoint) {
   // The same parameter file as a run on the file without the point.
   auto without = table;
   without.erase(without.begin() + static_cast<std::ptrdiff_t>(wrong));
-  Write(dir / "senza.txt", DataFile(without));
+  Write(dir.P("senza.txt"), DataFile(without));
   std::vector<PlaneDoublePoint> other;
   PlaneEstimate plain;
   ASSERT_TRUE(RunPlaneEstimation(Request(dir, "senza.txt", "p"), other, plain, sink));
-  EXPECT_EQ(Read(dir / "parametri_s.txt"), Read(dir / "parametri_p.txt"));
-  const std::string text = Read(dir / "report_s_diagnostica.txt");
+  EXPECT_EQ(testing::ReadAll(dir.P("parametri_s.txt")), testing::ReadAll(dir.P("parametri_p.txt")));
+  const std::string text = testing::ReadAll(dir.P("report_s_diagnostica.txt"));
   EXPECT_NE(text.find("DIAGNOSTICA DELLA TRASFORMAZIONE PIANA\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n" + PadRight(table[wrong].id, 10) + "Nord      1" +
                       PadLeft(FormatMask(d.excluded[0].w, "###0.00", '.'), 10) + "\r\n"),
