@@ -7,12 +7,10 @@
 #include "plane/plane_diagnostics.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "../common/dense_least_squares.hpp"
 #include "../common/file_bytes.hpp"
