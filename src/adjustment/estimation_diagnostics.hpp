@@ -108,4 +108,27 @@ using Reestimation = std::function<bool(const std::vector<std::size_t>& kept, Es
 // order) and snoopEnd saying why it stopped.
 void RunDataSnooping(std::size_t pointCount, const Reestimation& reestimate, EstimationDiagnostics& diagnostics);
 
+// RunDataSnooping over the double points of an estimation: every
+// re-estimation is `run(kept, trial, next)` over the points kept (false when
+// the estimation fails; its messages are its own business), and at the end
+// `points` and `estimate` are those of the last successful run, as a run on
+// a file without the removed points would give them.
+template <typename Point, typename Estimate, typename Run>
+void SnoopPoints(std::vector<Point>& points, Estimate& estimate, EstimationDiagnostics& diagnostics, Run run) {
+  const std::vector<Point> all = points;
+  RunDataSnooping(
+      all.size(),
+      [&](const std::vector<std::size_t>& kept, EstimationDiagnostics& next) {
+        std::vector<Point> subset;
+        subset.reserve(kept.size());
+        for (std::size_t k : kept) subset.push_back(all[k]);
+        Estimate trial;
+        if (!run(subset, trial, next)) return false;
+        points = std::move(subset);
+        estimate = std::move(trial);
+        return true;
+      },
+      diagnostics);
+}
+
 }  // namespace prisk

@@ -93,22 +93,13 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
   if (rq.snoop) {
     // Every estimation without a removed point is a run of its own over the
     // points left; its messages (none when it succeeds) are not shown.
-    const std::vector<PlaneDoublePoint> all = table;
-    RunDataSnooping(
-        all.size(),
-        [&](const std::vector<std::size_t>& kept, EstimationDiagnostics& next) {
-          std::vector<PlaneDoublePoint> points;
-          points.reserve(kept.size());
-          for (std::size_t k : kept) points.push_back(all[k]);
-          PlaneEstimate trial;
-          RecordingSink quiet;
-          if (!EstimatePlaneParameters(points, rq.variant, rq.decimalSeparator, quiet, trial)) return false;
-          next = PlaneDiagnostics(points, trial, rq.tests, cp1252);
-          table = std::move(points);
-          est = std::move(trial);
-          return true;
-        },
-        diag);
+    SnoopPoints(table, est, diag,
+                [&](const std::vector<PlaneDoublePoint>& points, PlaneEstimate& trial, EstimationDiagnostics& next) {
+                  RecordingSink quiet;
+                  if (!EstimatePlaneParameters(points, rq.variant, rq.decimalSeparator, quiet, trial)) return false;
+                  next = PlaneDiagnostics(points, trial, rq.tests, cp1252);
+                  return true;
+                });
   }
 
   const PlaneFileNames names{FileBaseName(rq.dataPath), FileBaseName(rq.reportPath),

@@ -158,24 +158,16 @@ bool RunSpatialEstimation(const SpatialEstimationRequest& r, MessageSink& sink, 
   if (r.snoop) {
     // Every estimation without a removed point is a run of its own over the
     // points left; its messages (none when it succeeds) are not shown.
-    const std::vector<spatial::DoublePoint> all = result.points;
-    RunDataSnooping(
-        all.size(),
-        [&](const std::vector<std::size_t>& kept, EstimationDiagnostics& next) {
-          std::vector<spatial::DoublePoint> points;
-          points.reserve(kept.size());
-          for (std::size_t k : kept) points.push_back(all[k]);
-          SpatialEstimate estimate;
-          RecordingSink quiet;
-          if (EstimateSpatialParameters(points, n, r.departure, r.arrival, r.decimalSeparator, quiet, estimate) !=
-              EstimateStatus::Ok)
-            return false;
-          next = SpatialDiagnostics(points, estimate, r.tests, cp1252);
-          result.points = std::move(points);
-          result.estimate = std::move(estimate);
-          return true;
-        },
-        result.diagnostics);
+    SnoopPoints(result.points, result.estimate, result.diagnostics,
+                [&](const std::vector<spatial::DoublePoint>& points, SpatialEstimate& estimate,
+                    EstimationDiagnostics& next) {
+                  RecordingSink quiet;
+                  if (EstimateSpatialParameters(points, n, r.departure, r.arrival, r.decimalSeparator, quiet,
+                                                estimate) != EstimateStatus::Ok)
+                    return false;
+                  next = SpatialDiagnostics(points, estimate, r.tests, cp1252);
+                  return true;
+                });
   }
 
   SpatialReportInput input;
