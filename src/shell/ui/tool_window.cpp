@@ -146,6 +146,7 @@ FileDialogRequest GisDialog(FileDialogRequest request, const QString& dataPath) 
       break;
     case FileRole::Output: {
       const QString suffix = QFileInfo(dataPath).suffix().toLower();
+      request.defaultSuffix = GisFilters().front().extensions.front();
       for (const GisFilter& f : GisFilters()) {
         QStringList extensions = f.extensions;
         // The data file's own extension first, and its format first of all.
@@ -153,12 +154,11 @@ FileDialogRequest GisDialog(FileDialogRequest request, const QString& dataPath) 
           extensions.removeAll(suffix);
           extensions.prepend(suffix);
           request.filters.prepend(FilterText(QString::fromLatin1(f.name), extensions));
+          request.defaultSuffix = suffix;
         } else {
           request.filters << FilterText(QString::fromLatin1(f.name), extensions);
         }
       }
-      request.defaultSuffix = request.filters.front().section(QStringLiteral("*."), 1, 1).section(QLatin1Char(' '), 0, 0);
-      request.defaultSuffix.remove(QLatin1Char(')'));
       break;
     }
   }
