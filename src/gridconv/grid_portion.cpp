@@ -14,6 +14,7 @@
 #include "datafiles/text_encoding.hpp"
 #include "geodesy/angles.hpp"
 #include "geodesy/projection.hpp"
+#include "shell/paths.hpp"
 
 namespace prisk {
 namespace {
@@ -223,10 +224,7 @@ bool LoadGridPortionFile(const std::string& path, GridPortion& portion, MessageS
 
 bool LoadGridPortion(const std::string& directory, const std::string& fileName, GridPortion& portion,
                      MessageSink& sink) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += fileName;
-  return LoadGridPortionFile(path, portion, sink);
+  return LoadGridPortionFile(PathInFolder(directory, fileName), portion, sink);
 }
 
 int DisplayZoneNumber(const GridPortion& portion) {

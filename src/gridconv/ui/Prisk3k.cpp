@@ -23,6 +23,7 @@
 #include "gridconv/ui/coordinate_entry.hpp"
 #include "gridconv/ui/zone_panel.hpp"
 #include "shell/data_folder.hpp"
+#include "shell/paths.hpp"
 #include "shell/ui/window_style.hpp"
 
 namespace prisk {
@@ -534,15 +535,11 @@ void Prisk3k::OnGridFilePicked(const QString& directory, const QString& name) {
   // A failed load leaves no grid: no conversion between different systems
   // until a good file is loaded.
   grids_ = GridMosaic();
+  const std::string path = PathInFolder(directory.toStdString(), name.toStdString());
   GridPortion grid;
-  if (!LoadGridPortion(directory.toStdString(), name.toStdString(), grid, sink())) return;
-  std::string path = directory.toStdString();
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += name.toStdString();
+  if (!LoadGridPortionFile(path, grid, sink())) return;
   grids_ = GridMosaic::Single(std::move(grid), path);
-  zonePanel_->ShowZone(
-      DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
-  exportGrids_->setEnabled(true);
+  ShowLoadedGrids();
 }
 
 void Prisk3k::OpenGridFile(const QString& path) {
@@ -557,7 +554,10 @@ void Prisk3k::OnGridFolderPicked(const QString& directory) {
   zonePanel_->ClearZone();
   exportGrids_->setEnabled(false);
   grids_ = LoadGridMosaic({directory.toStdString()}, sink());
-  if (!grids_.loaded()) return;
+  if (grids_.loaded()) ShowLoadedGrids();
+}
+
+void Prisk3k::ShowLoadedGrids() {
   zonePanel_->ShowZone(
       DescribeMosaicPanel(grids_, selection_.inputSystem, selection_.inputKind, decimalSeparator()));
   exportGrids_->setEnabled(true);

@@ -80,6 +80,8 @@ class Prisk3k : public ToolWindow {
   void OnModeChosen(bool keyboard);
   void OnGridFilePicked(const QString& directory, const QString& name);
   void OnGridFolderPicked(const QString& directory);
+  // The zone panel of the grids just loaded; their export enabled.
+  void ShowLoadedGrids();
   // "Esporta griglie…": the grids in use, for PROJ, into a folder chosen in
   // a folder dialog (grid_export.hpp).
   void ExportGridsForProj();
