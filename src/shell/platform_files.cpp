@@ -185,6 +185,39 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// Makes a new file ".prisk3k-<random>" in `folder` (exclusive creation with
+// `mode`, through the umask) and lists it for removal on a cleanup signal,
+// the signals blocked in between so that no handler of this thread sees it
+// half listed. A list without room leaves the file unlisted (slot -1) rather
+// than refusing it. Returns the open descriptor, or -1 with `error` set.
+int CreateListedTemporary(const std::string& folder, mode_t mode, std::string& name, int& slot, int& error) {
+  const CleanupSignalsBlocked blocked;
+  slot = TakeEntry();
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::string candidate = folder + ".prisk3k-" + RandomSuffix();
+    const bool listed = slot >= 0 && SetEntryPath(slot, candidate);
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      name = std::move(candidate);
+      if (slot >= 0 && !listed) {
+        FreeEntry(slot);
+        slot = -1;
+      }
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (fd < 0) {
+    error = errno;
+    if (slot >= 0) FreeEntry(slot);
+    slot = -1;
+    return -1;
+  }
+  if (slot >= 0) EntryAt(slot).state.store(kLive, std::memory_order_release);
+  return fd;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -364,31 +397,8 @@ TemporaryFile::TemporaryFile(const std::string& path) : target_(WriteTarget(path
   // and write it meanwhile, as a library that writes it by name needs.
   const mode_t mode = replacing ? ((st.st_mode & 0777) | S_IRUSR | S_IWUSR) : 0666;
 
-  // No cleanup signal on this thread between the creation and the listing;
-  // a handler on another thread waits while the entry is being filled.
-  const CleanupSignalsBlocked blocked;
-  slot_ = TakeEntry();
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    std::string name = folder + ".prisk3k-" + RandomSuffix();
-    const bool listed = slot_ >= 0 && SetEntryPath(slot_, name);
-    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd_ >= 0) {
-      temp_ = std::move(name);
-      if (slot_ >= 0 && !listed) {
-        FreeEntry(slot_);
-        slot_ = -1;
-      }
-    } else if (errno != EEXIST) {
-      break;
-    }
-  }
-  if (fd_ < 0) {
-    error_ = errno;
-    if (slot_ >= 0) FreeEntry(slot_);
-    slot_ = -1;
-    return;
-  }
-  if (slot_ >= 0) EntryAt(slot_).state.store(kLive, std::memory_order_release);
+  fd_ = CreateListedTemporary(folder, mode, temp_, slot_, error_);
+  if (fd_ < 0) return;
 
   struct stat made {};
   if (::fstat(fd_, &made) == 0) {
@@ -567,28 +577,13 @@ TemporaryFileSet::TemporaryFileSet(const std::string& path, std::vector<std::str
     return;
   }
 
-  // No cleanup signal on this thread between the creation and the listing.
+  // The parts listed with the stem, no cleanup signal on this thread meanwhile.
   const CleanupSignalsBlocked blocked;
-  const int slot = TakeEntry();
-  int fd = -1;
-  std::string name;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    name = folder_ + ".prisk3k-" + RandomSuffix();
-    if (slot >= 0 && !SetEntryPath(slot, name)) break;
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error_ = errno != 0 ? errno : EEXIST;
-    if (slot >= 0) FreeEntry(slot);
-    return;
-  }
+  int slot = -1;
+  const int fd = CreateListedTemporary(folder_, 0600, stem_, slot, error_);
+  if (fd < 0) return;
   ::close(fd);
-  stem_ = std::move(name);
-  if (slot >= 0) {
-    EntryAt(slot).state.store(kLive, std::memory_order_release);
-    slots_.push_back(slot);
-  }
+  if (slot >= 0) slots_.push_back(slot);
   for (std::size_t i = 0; i < parts_.size(); ++i)
     if (const int s = ListForCleanup(TemporaryPart(i)); s >= 0) slots_.push_back(s);
   for (std::size_t i = 0; i < transient_.size(); ++i)
