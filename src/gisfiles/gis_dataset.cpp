@@ -68,24 +68,6 @@ bool IsGeoJsonDefault(const OGRSpatialReference& srs) {
 // ---------------------------------------------------------------------------
 // The output
 
-
-
-// A GDAL configuration option set for this thread while the guard lives.
-class ThreadConfig {
- public:
-  ThreadConfig(const char* key, const char* value) : key_(key) {
-    if (const char* old = CPLGetThreadLocalConfigOption(key, nullptr)) previous_ = old;
-    CPLSetThreadLocalConfigOption(key, value);
-  }
-  ~ThreadConfig() { CPLSetThreadLocalConfigOption(key_, previous_ ? previous_->c_str() : nullptr); }
-  ThreadConfig(const ThreadConfig&) = delete;
-  ThreadConfig& operator=(const ThreadConfig&) = delete;
-
- private:
-  const char* key_;
-  std::optional<std::string> previous_;
-};
-
 // The parts a dataset of the format is written as, its main file first (the
 // path's own extension), and the files its driver makes and removes itself.
 void DatasetParts(GisFormat format, const std::string& path, std::vector<std::string>& parts,
@@ -358,9 +340,10 @@ bool OpenOutput(const GisRunRequest& r, const Input& in, Output& out, MessageSin
     // keep a rollback journal on the disk nor wait for the disk at each
     // transaction. A page cache of a fixed size spares it most reads of the
     // pages it has written (a bounded memory, whatever the features).
-    const ThreadConfig journal("OGR_SQLITE_JOURNAL", "MEMORY");
-    const ThreadConfig synchronous("OGR_SQLITE_SYNCHRONOUS", "OFF");
-    const ThreadConfig cache("OGR_SQLITE_CACHE", "32");  // MB
+    // GDAL's options for this thread while the guards live.
+    const CPLConfigOptionSetter journal("OGR_SQLITE_JOURNAL", "MEMORY", false);
+    const CPLConfigOptionSetter synchronous("OGR_SQLITE_SYNCHRONOUS", "OFF", false);
+    const CPLConfigOptionSetter cache("OGR_SQLITE_CACHE", "32", false);  // MB
     out.dataset.reset(driver->Create(out.files->path().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   }
   if (!out.dataset) {
