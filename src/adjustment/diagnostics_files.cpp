@@ -531,17 +531,14 @@ std::vector<std::string> DiagnosticsJsonLines(const EstimationDiagnostics& d) {
 void AppendDiagnosticsFiles(std::vector<OutputFile>& files, const EstimationDiagnostics& diagnostics,
                             const DiagnosticsNames& names, const std::string& reportPath, FileKind kind,
                             char decimalSeparator, const std::string& jsonPath) {
-  OutputFile file;
-  file.path = DiagnosticsFilePath(reportPath, kind);
-  file.kind = kind;
+  OutputFile file(DiagnosticsFilePath(reportPath, kind), kind);
   if (kind == FileKind::Ascii)
     file.lines = DiagnosticsLines(diagnostics, names, decimalSeparator);
   else
     file.fill = [&diagnostics, names](WorkbookWriter& book) { WriteDiagnosticsWorkbook(diagnostics, names, book); };
   files.push_back(std::move(file));
   if (!jsonPath.empty()) {
-    OutputFile json;
-    json.path = jsonPath;
+    OutputFile json(jsonPath, FileKind::Ascii);
     json.lines = DiagnosticsJsonLines(diagnostics);
     files.push_back(std::move(json));
   }

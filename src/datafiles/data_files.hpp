@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "datafiles/file_kind.hpp"
@@ -38,6 +39,9 @@ bool SaveWorkbook(WorkbookWriter& book, MessageSink& sink);
 // an export's grids): the lines of a text file, what fills a workbook, or
 // bytes written as they are.
 struct OutputFile {
+  OutputFile() = default;
+  OutputFile(std::string filePath, FileKind fileKind) : path(std::move(filePath)), kind(fileKind) {}
+
   std::string path;
   FileKind kind = FileKind::Ascii;
   std::vector<std::string> lines;                  // Ascii: Windows-1252, CR LF added

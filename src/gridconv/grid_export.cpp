@@ -431,15 +431,13 @@ bool ExportGrids(const std::vector<PortionToExport>& portions, const std::string
   // first takes its name; a failure leaves none of them, nor the folders made.
   std::vector<OutputFile> out;
   const auto addBinary = [&](const std::string& name, std::string bytes) {
-    OutputFile f;
-    f.path = PathInFolder(outDir, name);
+    OutputFile f(PathInFolder(outDir, name), FileKind::Ascii);
     f.raw = true;
     f.bytes = std::move(bytes);
     out.push_back(std::move(f));
   };
   const auto addText = [&](const std::string& name, const std::vector<std::string>& utf8Lines) {
-    OutputFile f;
-    f.path = PathInFolder(outDir, name);
+    OutputFile f(PathInFolder(outDir, name), FileKind::Ascii);
     for (const std::string& line : utf8Lines) f.lines.push_back(Utf8ToCp1252(line));
     out.push_back(std::move(f));
   };

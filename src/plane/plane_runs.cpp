@@ -106,12 +106,8 @@ bool RunPlaneEstimation(const PlaneEstimationRequest& rq, std::vector<PlaneDoubl
                              FileBaseName(rq.parameterPath)};
   // The report and the parameter file, put in place together: a run never
   // leaves a report without its parameters, nor the previous ones half replaced.
-  OutputFile report;
-  report.path = rq.reportPath;
-  report.kind = rq.kind;
-  OutputFile parameters;
-  parameters.path = rq.parameterPath;
-  parameters.kind = rq.kind;
+  OutputFile report(rq.reportPath, rq.kind);
+  OutputFile parameters(rq.parameterPath, rq.kind);
   if (rq.kind == FileKind::Ascii) {
     report.lines = PlaneReportLines(table, est, names, rq.decimalSeparator);
     parameters.lines = PlaneParameterLines(est, rq.decimalSeparator);

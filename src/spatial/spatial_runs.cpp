@@ -46,12 +46,8 @@ bool CheckEstimationPaths(const SpatialEstimationRequest& r, MessageSink& sink) 
 // parameters, nor the previous ones half replaced.
 bool WriteEstimationFiles(const SpatialEstimationRequest& r, const SpatialReportInput& input,
                           const EstimationDiagnostics& diagnostics, MessageSink& sink) {
-  OutputFile report;
-  report.path = r.reportPath;
-  report.kind = r.kind;
-  OutputFile parameters;
-  parameters.path = r.parameterPath;
-  parameters.kind = r.kind;
+  OutputFile report(r.reportPath, r.kind);
+  OutputFile parameters(r.parameterPath, r.kind);
   if (r.kind == FileKind::Ascii) {
     report.lines = SpatialReportLines(input);
     parameters.lines = SpatialParameterLines(input);
